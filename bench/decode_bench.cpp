@@ -1,0 +1,150 @@
+// Decoder speed beside two baselines in one run:
+//   decode  - screen::Decode
+//   naive   - the per-pixel closed form, one evaluation per pixel
+//   memset  - writing the 196,608-byte output at all (the floor)
+// After the run it prints decode/memset and naive/decode for each input.
+#include "screen.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::byte>;
+using screen::Pixel;
+
+// A screen that looks like art: large areas of one colour, text-like detail,
+// a few attribute blocks - most bytes repeat, as in real screens.
+Bytes RealLookingScreen()
+{
+    Bytes file(screen::kFileSize);
+    for (int y = 0; y < screen::kHeight; ++y)
+        for (int b = 0; b < 32; ++b) {
+            const bool detail = (y / 8 + b) % 5 == 0;
+            const auto value = detail ? static_cast<unsigned>((y * 37 + b * 11) & 0xFF)
+                                      : (y > 120 ? 0xFFu : 0x00u);
+            file[screen::PixelRowOffset(y) + b] = std::byte(value);
+        }
+    for (std::size_t i = 0; i < screen::kAttributeSize; ++i)
+        file[screen::kAttributeOffset + i] = std::byte((i / 96) % 2 ? 0x0E : 0x38 | (i % 7));
+    return file;
+}
+
+Bytes RandomScreen()
+{
+    std::mt19937 random(42);
+    Bytes file(screen::kFileSize);
+    for (auto& b : file)
+        b = std::byte(random() & 0xFF);
+    return file;
+}
+
+const Bytes& Input(int which)
+{
+    static const Bytes real = RealLookingScreen();
+    static const Bytes random = RandomScreen();
+    return which == 0 ? real : random;
+}
+
+Pixel NaivePixel(const Bytes& file, int x, int y)
+{
+    const auto pixels = std::to_integer<unsigned>(
+        file[2048 * (y / 64) + 256 * (y % 8) + 32 * ((y / 8) % 8) + x / 8]);
+    const auto attribute = std::to_integer<unsigned>(file[6144 + 32 * (y / 8) + x / 8]);
+    const bool set = (pixels >> (7 - x % 8)) & 1;
+    return screen::kPalette[set ? attribute & 7 : (attribute >> 3) & 7];
+}
+
+std::vector<Pixel> output(screen::kPixelCount);
+
+void decode(benchmark::State& state)
+{
+    const Bytes& file = Input(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        screen::Decode(file, std::span<Pixel, screen::kPixelCount>(output.data(), output.size()));
+        benchmark::ClobberMemory();
+    }
+}
+
+void naive(benchmark::State& state)
+{
+    const Bytes& file = Input(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        for (int y = 0; y < screen::kHeight; ++y)
+            for (int x = 0; x < screen::kWidth; ++x)
+                output[y * screen::kWidth + x] = NaivePixel(file, x, y);
+        benchmark::ClobberMemory();
+    }
+}
+
+void memset_output(benchmark::State& state)
+{
+    int value = 0;
+    for (auto _ : state) {
+        std::memset(output.data(), ++value & 0xFF, output.size() * sizeof(Pixel));
+        benchmark::ClobberMemory();
+    }
+}
+
+const char* InputName(int which) { return which == 0 ? "real-looking" : "random"; }
+
+// Collects each benchmark's time per iteration to print the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median" : !aggregates_)
+                times_[run.run_name.str()] = run.GetAdjustedRealTime();
+    }
+
+    void SetAggregatesOnly(bool aggregates) { aggregates_ = aggregates; }
+
+    void PrintRatios() const
+    {
+        for (int which = 0; which < 2; ++which) {
+            std::string arg = "/";
+            arg += std::to_string(which);
+            const double decodeTime = Find("decode" + arg);
+            const double naiveTime = Find("naive" + arg);
+            const double memsetTime = Find("memset");
+            std::printf("%s screen: decode/memset %.2fx (goal <= 2x), naive/decode %.1fx (goal >= 20x)\n",
+                        InputName(which), decodeTime / memsetTime, naiveTime / decodeTime);
+        }
+    }
+
+private:
+    double Find(const std::string& name) const
+    {
+        const auto it = times_.find(name);
+        return it == times_.end() ? 0.0 : it->second;
+    }
+
+    std::map<std::string, double> times_;
+    bool aggregates_ = false;
+};
+
+}  // namespace
+
+BENCHMARK(decode)->Arg(0)->Arg(1);
+BENCHMARK(naive)->Arg(0)->Arg(1);
+BENCHMARK(memset_output)->Name("memset");
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).starts_with("--benchmark_repetitions"))
+            reporter.SetAggregatesOnly(true);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+}

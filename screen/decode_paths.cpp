@@ -1,0 +1,42 @@
+#include "decode_paths.h"
+
+#include <array>
+
+namespace screen::detail {
+
+#if defined(__x86_64__)
+void DecodeAvx512(const std::uint8_t* file, Pixel* out, Pixel top) noexcept;
+#endif
+
+namespace {
+
+bool Always() noexcept { return true; }
+
+#if defined(__x86_64__)
+bool HasAvx512() noexcept { return __builtin_cpu_supports("avx512f"); }
+#endif
+
+constexpr std::array kPaths = {
+    DecodePath{"portable", DecodePortable, Always},
+#if defined(__x86_64__)
+    DecodePath{"avx512", DecodeAvx512, HasAvx512},
+#endif
+};
+
+}  // namespace
+
+std::span<const DecodePath> DecodePaths() noexcept { return kPaths; }
+
+DecodeFunction FastestDecodePath() noexcept
+{
+    static const DecodeFunction fastest = [] {
+        DecodeFunction best = DecodePortable;
+        for (const DecodePath& path : kPaths)
+            if (path.supported())
+                best = path.decode;
+        return best;
+    }();
+    return fastest;
+}
+
+}  // namespace screen::detail

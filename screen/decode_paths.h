@@ -1,0 +1,28 @@
+// The decoder's inner loops, one per instruction set. Each takes a complete
+// 6912-byte file and writes the whole bitmap; all must give equal pixels.
+#pragma once
+
+#include "screen.h"
+
+#include <cstdint>
+#include <span>
+
+namespace screen::detail {
+
+using DecodeFunction = void (*)(const std::uint8_t* file, Pixel* out, Pixel top) noexcept;
+
+struct DecodePath {
+    const char* name;
+    DecodeFunction decode;
+    bool (*supported)() noexcept;
+};
+
+void DecodePortable(const std::uint8_t* file, Pixel* out, Pixel top) noexcept;
+
+// Every path built into this binary, the portable one first.
+std::span<const DecodePath> DecodePaths() noexcept;
+
+// The fastest path this processor runs.
+DecodeFunction FastestDecodePath() noexcept;
+
+}  // namespace screen::detail
