@@ -1,0 +1,75 @@
+#include "TJvDirectoryEdit.h"
+
+#include <QAction>
+#include <QDir>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QStyle>
+
+namespace {
+
+QString ChooseWithDesktopDialog(QWidget* parent, const QString& startFolder)
+{
+    return QFileDialog::getExistingDirectory(parent, QString(), startFolder, QFileDialog::ShowDirsOnly);
+}
+
+}  // namespace
+
+TJvDirectoryEdit::TJvDirectoryEdit(QWidget* parent) : QLineEdit(parent), chooser_(ChooseWithDesktopDialog)
+{
+    const QIcon folderIcon = QIcon::fromTheme(QStringLiteral("folder-open"),
+                                              style()->standardIcon(QStyle::SP_DirOpenIcon));
+    QAction* browse = addAction(folderIcon, QLineEdit::TrailingPosition);
+    browse->setText(tr("Browse"));
+    browse->setToolTip(tr("Browse for a folder (Alt+Down)"));
+    connect(browse, &QAction::triggered, this, &TJvDirectoryEdit::Browse);
+
+    connect(this, &QLineEdit::returnPressed, this, [this] {
+        setModified(false);
+        emit FolderChanged();
+    });
+    // Also emitted after returnPressed, by which time the field is unmodified.
+    connect(this, &QLineEdit::editingFinished, this, [this] {
+        if (isModified()) {
+            setModified(false);
+            emit FolderChanged();
+        }
+    });
+}
+
+QString TJvDirectoryEdit::BrowseStartFolder() const
+{
+    const QString folder = text();
+    if (folder.isEmpty())
+        return lastChosen_.isEmpty() ? QDir::rootPath() : lastChosen_;
+    const QFileInfo info(folder);
+    return info.isDir() ? QDir::cleanPath(info.absoluteFilePath()) : QDir::rootPath();
+}
+
+void TJvDirectoryEdit::Browse()
+{
+    const QString chosen = chooser_(window(), BrowseStartFolder());
+    setFocus(Qt::OtherFocusReason);
+    if (chosen.isEmpty())
+        return;
+    // cleanPath drops any trailing slash but the root's.
+    lastChosen_ = QDir::cleanPath(QDir(chosen).absolutePath());
+    setText(lastChosen_);
+    emit FolderChanged();
+}
+
+void TJvDirectoryEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Down && event->modifiers() == Qt::AltModifier) {
+        Browse();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+// Nothing dropped on the field is taken, text or files.
+void TJvDirectoryEdit::dragEnterEvent(QDragEnterEvent* event) { event->ignore(); }
+void TJvDirectoryEdit::dragMoveEvent(QDragMoveEvent* event) { event->ignore(); }
+void TJvDirectoryEdit::dropEvent(QDropEvent* event) { event->ignore(); }

@@ -1,0 +1,43 @@
+// The folder field: a line edit holding a folder path, with a browse button
+// inside its right end (and Alt+Down) that opens the desktop's folder chooser.
+#pragma once
+
+#include <QLineEdit>
+
+#include <functional>
+
+class TJvDirectoryEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    // Asks the user for a folder, starting at `startFolder`; returns the
+    // chosen folder, or an empty string when the user cancels.
+    using FolderChooser = std::function<QString(QWidget* parent, const QString& startFolder)>;
+
+    explicit TJvDirectoryEdit(QWidget* parent = nullptr);
+
+    // Replaces the desktop's folder chooser (tests stand in for the dialog).
+    void setFolderChooser(FolderChooser chooser) { chooser_ = std::move(chooser); }
+
+    // The chooser starts at the field's folder when it exists; with an empty
+    // field at the folder chosen last, else at the root.
+    QString BrowseStartFolder() const;
+
+    // Opens the chooser. OK puts the chosen folder's absolute path in the
+    // field; Cancel leaves it. Either way the focus comes back here.
+    void Browse();
+
+signals:
+    // The user settled on a folder: Enter, leaving an edited field, or OK in
+    // the chooser.
+    void FolderChanged();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    FolderChooser chooser_;
+    QString lastChosen_;
+};

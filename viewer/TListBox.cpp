@@ -1,0 +1,59 @@
+#include "TListBox.h"
+
+#include <QFile>
+#include <QFocusEvent>
+#include <QItemSelectionModel>
+
+int TListBoxItems::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(names_.size());
+}
+
+QVariant TListBoxItems::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid())
+        return {};
+    // Bytes that are not UTF-8 show as replacement characters.
+    return QFile::decodeName(Name(index.row()));
+}
+
+void TListBoxItems::Assign(std::vector<QByteArray> names)
+{
+    beginResetModel();
+    names_ = std::move(names);
+    endResetModel();
+}
+
+TListBox::TListBox(QWidget* parent) : QListView(parent)
+{
+    setModel(&items_);
+}
+
+void TListBox::Clear() { items_.Assign({}); }
+
+void TListBox::SetItems(std::vector<QByteArray> names) { items_.Assign(std::move(names)); }
+
+int TListBox::Count() const { return items_.rowCount(); }
+
+int TListBox::ItemIndex() const
+{
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+void TListBox::SetItemIndex(int row)
+{
+    setCurrentIndex(items_.index(row));
+}
+
+QString TListBox::ItemText(int row) const { return items_.data(items_.index(row), Qt::DisplayRole).toString(); }
+
+void TListBox::focusInEvent(QFocusEvent* event)
+{
+    // Qt makes the first item current when focus arrives with none; the
+    // first arrow key would then skip it. Focus alone selects nothing here.
+    const bool hadCurrent = currentIndex().isValid();
+    QListView::focusInEvent(event);
+    if (!hadCurrent && currentIndex().isValid())
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+}

@@ -1,0 +1,11 @@
+// Gives the program the desktop's themed look: Qt's platform style, or
+// Fusion where the platform offers only the plain unthemed one.
+#pragma once
+
+#include <QObject>
+
+class TWinXP : public QObject {
+    Q_OBJECT
+public:
+    explicit TWinXP(QObject* parent = nullptr);
+};
