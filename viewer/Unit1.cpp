@@ -34,6 +34,15 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     Guarded(&TForm1::FormCreate)();
 }
 
+// The controls outlive this part of the window: a field losing focus while
+// the window closes must not call a handler on a window half taken down.
+TForm1::~TForm1()
+{
+    DirectoryEdit1->disconnect(this);
+    ListBox1->selectionModel()->disconnect(this);
+    CheckBox1->disconnect(this);
+}
+
 void TForm1::FormCreate() { ListScreenFiles(); }
 
 void TForm1::ListBox1Click()

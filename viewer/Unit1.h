@@ -15,6 +15,7 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
 
     TWinXP* WinXP1 = nullptr;
 

@@ -1,0 +1,175 @@
+// Opening the selected entry: the picture shown, moving with the keys, and
+// each failure's message box.
+#include "TApplication.h"
+#include "TListBox.h"
+#include "Unit1.h"
+#include "screen.h"
+#include "support/ViewerTestSupport.h"
+
+#include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+void ShowFolder(TForm1& form, const ScreenFolder& folder)
+{
+    form.DirectoryEdit1->setText(folder.Path());
+    form.ListScreenFiles();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+}
+
+int RowOf(const TForm1& form, const QByteArray& name)
+{
+    for (int row = 0; row < form.ListBox1->Count(); ++row)
+        if (form.ListBox1->ItemName(row) == name)
+            return row;
+    return -1;
+}
+
+void ClickEntry(TForm1& form, const QByteArray& name)
+{
+    const QModelIndex index = form.ListBox1->model()->index(RowOf(form, name), 0);
+    QVERIFY(index.isValid());
+    QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, {},
+                      form.ListBox1->visualRect(index).center());
+}
+
+}  // namespace
+
+class OpenScreenTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void clickShowsTheDecodedPictureExactly()
+    {
+        const ScreenFolder folder;
+        const QByteArray file = RandomScreen(1);
+        folder.WriteFile("art.scr", file);
+        TForm1 form;
+        ShowFolder(form, folder);
+
+        ClickEntry(form, "art.scr");
+
+        const QImage expected = DecodedPicture(file);
+        QCOMPARE(form.Image1->Picture(), expected);
+        // What reaches the screen: the view's pixels where the picture sits.
+        const QImage shown = form.Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect at = TImage::PictureRect(form.Image1->size(), expected.size(), true, false);
+        QCOMPARE(shown.copy(at), expected);
+    }
+
+    // Only the bytes the picture uses are read: a huge sparse file opens at
+    // once and shows its first 6912 bytes (here all zero: black).
+    void hugeFileShowsItsFirstBytes()
+    {
+        const ScreenFolder folder;
+        folder.WriteFile("huge.scr", QByteArray());
+        const int fd = open(folder.EntryPath("huge.scr").constData(), O_WRONLY);
+        QVERIFY(fd >= 0);
+        QCOMPARE(ftruncate(fd, off_t{64} << 30), 0);  // 64 GiB, no blocks used
+        close(fd);
+        TForm1 form;
+        ShowFolder(form, folder);
+
+        const MessageBoxWatcher boxes;
+        ClickEntry(form, "huge.scr");
+
+        QVERIFY(boxes.Shown().empty());
+        QCOMPARE(form.Image1->Picture(), DecodedPicture(QByteArray(6912, '\0')));
+    }
+
+    void arrowKeysOpenEachEntryInTurn()
+    {
+        const ScreenFolder folder;
+        folder.WriteFile("1.scr", PaperScreen(1 << 3));
+        folder.WriteFile("2.scr", PaperScreen(2 << 3));
+        folder.WriteFile("3.scr", PaperScreen(3 << 3));
+        TForm1 form;
+        ShowFolder(form, folder);
+        form.ListBox1->setFocus(Qt::TabFocusReason);
+        QVERIFY(form.Image1->Picture().isNull());
+
+        const auto paperShown = [&] { return form.Image1->Picture().pixel(100, 100); };
+        QTest::keyClick(form.ListBox1, Qt::Key_Down);
+        QCOMPARE(form.ListBox1->ItemIndex(), 0);
+        QCOMPARE(paperShown(), PaperColour(1));
+        QTest::keyClick(form.ListBox1, Qt::Key_Down);
+        QCOMPARE(paperShown(), PaperColour(2));
+        QTest::keyClick(form.ListBox1, Qt::Key_Down);
+        QCOMPARE(paperShown(), PaperColour(3));
+        QTest::keyClick(form.ListBox1, Qt::Key_Up);
+        QCOMPARE(paperShown(), PaperColour(2));
+    }
+
+    void failureShowsTheMessageAndKeepsThePicture_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("message");  // %1: the folder
+        QTest::newRow("folder") << QByteArray("dir.scr") << "Cannot open file %1/dir.scr.";
+        QTest::newRow("FIFO without writer") << QByteArray("pipe.scr") << "Cannot open file %1/pipe.scr.";
+        QTest::newRow("dangling link") << QByteArray("gone.scr") << "Cannot open file %1/gone.scr.";
+        QTest::newRow("device") << QByteArray("null.scr") << "Cannot open file %1/null.scr.";
+        QTest::newRow("read fails") << QByteArray("mem.scr") << "Stream read error.";
+    }
+
+    void failureShowsTheMessageAndKeepsThePicture()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, message);
+
+        const ScreenFolder folder;
+        folder.WriteFile("good.scr", PaperScreen(6 << 3));
+        folder.MakeFolder("dir.scr");
+        folder.MakeFifo("pipe.scr");
+        folder.MakeLink("gone.scr", "nowhere.scr");
+        folder.MakeLink("null.scr", "/dev/null");
+        // Reading this process's memory at address 0 fails with EIO.
+        folder.MakeLink("mem.scr", "/proc/self/mem");
+        TForm1 form;
+        ShowFolder(form, folder);
+        ClickEntry(form, "good.scr");
+        const QImage before = form.Image1->Picture();
+        QVERIFY(!before.isNull());
+
+        const MessageBoxWatcher boxes;
+        ClickEntry(form, name);
+
+        QCOMPARE(boxes.Shown().size(), std::size_t{1});
+        const ShownMessageBox& box = boxes.Shown().front();
+        QCOMPARE(box.text, message.replace("%1", folder.Path()));
+        QCOMPARE(box.title, QString("Orvane"));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(form.Image1->Picture(), before);
+        QCOMPARE(form.ListBox1->ItemIndex(), RowOf(form, name));
+        QVERIFY(form.isEnabled());
+    }
+
+    void messageGetsAPeriodWhenItEndsAfterOne_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter") << "Stream read error" << "Stream read error.";
+        QTest::newRow("digit") << "code 7" << "code 7.";
+        QTest::newRow("slash") << "a/" << "a/.";
+        QTest::newRow("non-ASCII letter") << QString::fromUtf8("caf\u00e9") << QString::fromUtf8("caf\u00e9.");
+        QTest::newRow("period") << "Done." << "Done.";
+        QTest::newRow("space") << "trailing " << "trailing ";
+        QTest::newRow("closing parenthesis") << "(x)" << "(x)";
+        QTest::newRow("hyphen sorts before the period") << "a-" << "a-";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void messageGetsAPeriodWhenItEndsAfterOne()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(TApplication::MessageBoxText(message), shown);
+    }
+};
+
+ORVANE_VIEWER_TEST_MAIN(OpenScreenTest)
+#include "open_screen_test.moc"

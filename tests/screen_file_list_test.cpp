@@ -1,0 +1,158 @@
+// The list of a folder's screen files, through the real window.
+#include "TListBox.h"
+#include "Unit1.h"
+#include "support/ViewerTestSupport.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+QStringList ListedNames(const TForm1& form)
+{
+    QStringList names;
+    for (int row = 0; row < form.ListBox1->Count(); ++row)
+        names << QString::fromUtf8(form.ListBox1->ItemName(row));
+    return names;
+}
+
+// Types a folder into the field and presses Enter, as a user does.
+void EnterFolder(TForm1& form, const QString& folder)
+{
+    form.DirectoryEdit1->setFocus();
+    form.DirectoryEdit1->selectAll();
+    QTest::keyClicks(form.DirectoryEdit1, folder);
+    QTest::keyClick(form.DirectoryEdit1, Qt::Key_Return);
+}
+
+// Entries are written as "kind:name" or "link:name>target"; kinds are file,
+// folder, fifo and link.
+void MakeEntries(const ScreenFolder& folder, const QStringList& entries)
+{
+    for (const QString& entry : entries) {
+        const QString kind = entry.section(':', 0, 0);
+        const QByteArray name = entry.section(':', 1).section('>', 0, 0).toUtf8();
+        if (kind == "file")
+            folder.WriteFile(name, PaperScreen(0x08));
+        else if (kind == "folder")
+            folder.MakeFolder(name);
+        else if (kind == "fifo")
+            folder.MakeFifo(name);
+        else if (kind == "link")
+            folder.MakeLink(name, entry.section('>', 1).toUtf8());
+    }
+}
+
+}  // namespace
+
+class ScreenFileListTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void listsScreenFilesOfFolder_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("subPath");  // appended to the folder typed in
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("any case, any kind, hidden, case-insensitive order")
+            << QStringList{"file:b.Scr",     "file:A.SCR",     "file:c.scr.bak", "file:notes.txt",
+                           "file:.h.scr",    "file:d.scr",     "folder:dir.scr", "fifo:pipe.scr",
+                           "link:l.scr>A.SCR", "link:gone.scr>nowhere", "file:scr",   "file:xscr"}
+            << QString()
+            << QStringList{".h.scr", "A.SCR", "b.Scr", "d.scr", "dir.scr", "gone.scr", "l.scr", "pipe.scr"};
+        QTest::newRow("names equal but for case keep one order")
+            << QStringList{"file:x.scr", "file:X.SCR", "file:X.scr"} << QString()
+            << QStringList{"X.SCR", "X.scr", "x.scr"};
+        QTest::newRow("the bare extension is a name") << QStringList{"file:.scr"} << QString()
+                                                      << QStringList{".scr"};
+        QTest::newRow("empty folder") << QStringList{} << QString() << QStringList{};
+        QTest::newRow("missing folder") << QStringList{"file:a.scr"} << "/missing" << QStringList{};
+        QTest::newRow("a file, not a folder") << QStringList{"file:a.scr"} << "/a.scr" << QStringList{};
+        QTest::newRow("trailing slash") << QStringList{"file:a.scr"} << "/" << QStringList{"a.scr"};
+    }
+
+    void listsScreenFilesOfFolder()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(QString, subPath);
+        QFETCH(QStringList, expected);
+
+        const ScreenFolder folder;
+        MakeEntries(folder, entries);
+        TForm1 form;
+        form.ListBox1->SetItems({"stale.scr"});
+        EnterFolder(form, folder.Path() + subPath);
+
+        QCOMPARE(ListedNames(form), expected);
+        QCOMPARE(form.ListBox1->ItemIndex(), -1);
+    }
+
+    void startupListsCurrentFolderWithNothingSelected()
+    {
+        const ScreenFolder folder;
+        MakeEntries(folder, {"file:one.scr", "file:two.SCR", "file:readme.txt"});
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(folder.Path());
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QDir::setCurrent(previous);
+
+        QCOMPARE(form.DirectoryEdit1->text(), QString("."));
+        QCOMPARE(ListedNames(form), (QStringList{"one.scr", "two.SCR"}));
+        QCOMPARE(form.ListBox1->ItemIndex(), -1);
+        QVERIFY(form.Image1->Picture().isNull());
+    }
+
+    // Linux names are bytes: one that is not UTF-8 reads with a replacement
+    // character and still opens by its exact bytes.
+    void nameThatIsNotUtf8IsListedAndOpens()
+    {
+        const ScreenFolder folder;
+        const QByteArray latin1Name = "caf\xE9.scr";
+        folder.WriteFile(latin1Name, PaperScreen(0x20));
+        TForm1 form;
+        EnterFolder(form, folder.Path());
+
+        QCOMPARE(form.ListBox1->Count(), 1);
+        QCOMPARE(form.ListBox1->ItemName(0), latin1Name);
+        QCOMPARE(form.ListBox1->ItemText(0), QString("caf") + QChar(QChar::ReplacementCharacter) + ".scr");
+
+        const MessageBoxWatcher boxes;
+        form.ListBox1->SetItemIndex(0);
+        QVERIFY(boxes.Shown().empty());
+        QCOMPARE(form.Image1->Picture().pixel(0, 0), PaperColour(4));
+    }
+
+    void listRefillsWhenTheFolderChanges()
+    {
+        const ScreenFolder first, second;
+        MakeEntries(first, {"file:first.scr"});
+        MakeEntries(second, {"file:second.scr"});
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+        EnterFolder(form, first.Path());
+        QCOMPARE(ListedNames(form), QStringList{"first.scr"});
+
+        // Leaving the field unchanged does not rescan; Enter always does.
+        MakeEntries(first, {"file:later.scr"});
+        form.ListBox1->setFocus();
+        QCOMPARE(ListedNames(form), QStringList{"first.scr"});
+        form.DirectoryEdit1->setFocus();
+        QTest::keyClick(form.DirectoryEdit1, Qt::Key_Return);
+        QCOMPARE(ListedNames(form), (QStringList{"first.scr", "later.scr"}));
+
+        // Typing another folder and leaving the field rescans.
+        form.DirectoryEdit1->selectAll();
+        QTest::keyClicks(form.DirectoryEdit1, second.Path());
+        form.ListBox1->setFocus();
+        QCOMPARE(ListedNames(form), QStringList{"second.scr"});
+    }
+};
+
+ORVANE_VIEWER_TEST_MAIN(ScreenFileListTest)
+#include "screen_file_list_test.moc"

@@ -1,0 +1,76 @@
+// Helpers for the window tests: folders of screen files, expected pictures,
+// and a watcher that answers the application's message boxes.
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QMessageBox>
+#include <QObject>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdint>
+#include <vector>
+
+// A temporary folder that tests fill with entries of every kind.
+class ScreenFolder {
+public:
+    ScreenFolder();
+    ~ScreenFolder();
+    ScreenFolder(const ScreenFolder&) = delete;
+    ScreenFolder& operator=(const ScreenFolder&) = delete;
+
+    QString Path() const { return dir_.path(); }
+    // The path of an entry as the window builds it: folder, "/", name.
+    QByteArray EntryPath(const QByteArray& name) const;
+
+    void WriteFile(const QByteArray& name, const QByteArray& bytes) const;
+    void MakeFolder(const QByteArray& name) const;
+    void MakeFifo(const QByteArray& name) const;
+    void MakeLink(const QByteArray& name, const QByteArray& target) const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+// A screen file of seeded random bytes.
+QByteArray RandomScreen(std::uint32_t seed);
+// A screen file with no pixel set: every cell shows `attribute`'s paper.
+QByteArray PaperScreen(std::uint8_t attribute);
+// The picture that the decoder makes of `file`, as an RGB32 image.
+QImage DecodedPicture(const QByteArray& file);
+// The 0xAARRGGBB colour of PAPER `index`.
+QRgb PaperColour(std::uint8_t index);
+
+struct ShownMessageBox {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon;
+    QMessageBox::StandardButtons buttons;
+};
+
+// While alive, records each modal message box that comes up and presses its
+// OK button, so that the real failure handler runs without a person.
+class MessageBoxWatcher : public QObject {
+    Q_OBJECT
+public:
+    MessageBoxWatcher();
+    const std::vector<ShownMessageBox>& Shown() const { return shown_; }
+
+private:
+    void Check();
+
+    QTimer timer_;
+    std::vector<ShownMessageBox> shown_;
+};
+
+// Runs the test object under the application object that the program uses.
+int RunViewerTest(QObject& test, int argc, char** argv);
+
+#define ORVANE_VIEWER_TEST_MAIN(TestClass)         \
+    int main(int argc, char** argv)                \
+    {                                              \
+        TestClass test;                            \
+        return RunViewerTest(test, argc, argv);    \
+    }

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Runs the real program in a real X server, as a user meets it: start it in a
+# folder of screens, move through the list with the keys, switch Stretch with
+# the mouse, and read the colours off the X server's screen.
+# Usage: x11_test.sh path/to/orvane [screenshot.png]
+set -euo pipefail
+program=$(realpath "$1")
+screenshot=${2:-}
+
+if [[ -z "${ORVANE_IN_X:-}" ]]; then
+    export ORVANE_IN_X=1
+    unset QT_QPA_PLATFORM
+    exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+fi
+
+work=$(mktemp -d)
+trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+cd "$work"
+# Blue paper, green paper (6144 clear pixel bytes, then 768 attributes).
+head -c 6144 /dev/zero >a-blue.scr && head -c 768 /dev/zero | tr '\0' '\010' >>a-blue.scr
+head -c 6144 /dev/zero >b-green.scr && head -c 768 /dev/zero | tr '\0' '\040' >>b-green.scr
+touch notes.txt
+
+"$program" 2>"$work/stderr" &
+pid=$!
+
+fail() {  # message
+    echo "FAIL: $*"
+    cat "$work/stderr"
+    exit 1
+}
+
+window=
+for _ in $(seq 300); do
+    window=$(xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null | head -n 1) || true
+    [[ -n "$window" ]] && break
+    kill -0 "$pid" 2>/dev/null || fail "the program ended before showing its window"
+    sleep 0.1
+done
+[[ -n "$window" ]] || fail "no window named Orvane"
+eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y, WIDTH, HEIGHT
+[[ "$WIDTH x $HEIGHT" == "751 x 377" ]] || fail "window is $WIDTH x $HEIGHT"
+xdotool windowfocus --sync "$window"
+
+colour_at() {  # x y (in the window) -> RRGGBB on the X server's screen
+    import -window root "$work/screen.png"
+    convert "$work/screen.png" -format "%[hex:p{$((X + $1)),$((Y + $2))}]" info: | cut -c1-6
+}
+
+expect_colour() {  # x y RRGGBB what
+    for _ in $(seq 50); do
+        [[ "$(colour_at "$1" "$2")" == "$3" ]] && { echo "ok: $4"; return; }
+        sleep 0.1
+    done
+    fail "$4: ($1, $2) is $(colour_at "$1" "$2"), expected $3"
+}
+
+# The view starts at (240, 24) and is 505 x 353; the picture is centred.
+centre_x=$((240 + 252)) centre_y=$((24 + 176))
+view_corner_x=$((240 + 2)) view_corner_y=$((24 + 2))
+background=$(colour_at "$view_corner_x" "$view_corner_y")
+expect_colour "$centre_x" "$centre_y" "$background" "nothing is shown at start-up"
+
+xdotool key Tab Down
+expect_colour "$centre_x" "$centre_y" 0000FF "Down opens the first screen"
+expect_colour "$view_corner_x" "$view_corner_y" "$background" "natural size leaves the background around it"
+xdotool key Down
+expect_colour "$centre_x" "$centre_y" 00FF00 "Down again opens the next"
+
+xdotool mousemove $((X + 240 + 8)) $((Y + 8)) click 1
+expect_colour "$view_corner_x" "$view_corner_y" 00FF00 "Stretch fills the view"
+
+[[ -n "$screenshot" ]] && cp "$work/screen.png" "$screenshot"
+kill -0 "$pid" || fail "the program ended"
+echo "1 passed, 0 failed"
