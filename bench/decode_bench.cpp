@@ -3,13 +3,13 @@
 //   naive   - the per-pixel closed form, one evaluation per pixel
 //   memset  - writing the 196,608-byte output at all (the floor)
 // After the run it prints decode/memset and naive/decode for each input.
+#include "RatioReporter.h"
 #include "screen.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -94,42 +94,16 @@ void memset_output(benchmark::State& state)
 
 const char* InputName(int which) { return which == 0 ? "real-looking" : "random"; }
 
-// Collects each benchmark's time per iteration to print the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median" : !aggregates_)
-                times_[run.run_name.str()] = run.GetAdjustedRealTime();
+void PrintRatios(const RatioReporter& reporter)
+{
+    for (int which = 0; which < 2; ++which) {
+        std::string arg = "/";
+        arg += std::to_string(which);
+        std::printf("%s screen: decode/memset %.2fx (goal <= 2x), naive/decode %.1fx (goal >= 20x)\n",
+                    InputName(which), reporter.Ratio("decode" + arg, "memset"),
+                    reporter.Ratio("naive" + arg, "decode" + arg));
     }
-
-    void SetAggregatesOnly(bool aggregates) { aggregates_ = aggregates; }
-
-    void PrintRatios() const
-    {
-        for (int which = 0; which < 2; ++which) {
-            std::string arg = "/";
-            arg += std::to_string(which);
-            const double decodeTime = Find("decode" + arg);
-            const double naiveTime = Find("naive" + arg);
-            const double memsetTime = Find("memset");
-            std::printf("%s screen: decode/memset %.2fx (goal <= 2x), naive/decode %.1fx (goal >= 20x)\n",
-                        InputName(which), decodeTime / memsetTime, naiveTime / decodeTime);
-        }
-    }
-
-private:
-    double Find(const std::string& name) const
-    {
-        const auto it = times_.find(name);
-        return it == times_.end() ? 0.0 : it->second;
-    }
-
-    std::map<std::string, double> times_;
-    bool aggregates_ = false;
-};
+}
 
 }  // namespace
 
@@ -141,10 +115,7 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]).starts_with("--benchmark_repetitions"))
-            reporter.SetAggregatesOnly(true);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+    PrintRatios(reporter);
     benchmark::Shutdown();
 }

@@ -1,0 +1,326 @@
+// The window at speed and at scale: each row times our code beside a
+// baseline in the same run (offscreen, medians of repetitions) and prints
+// "row: ratio (goal)". The memory row compares peak resident memory of two
+// child runs of this program.
+#include "RatioReporter.h"
+#include "ScreenFileSearch.h"
+#include "TApplication.h"
+#include "TListBox.h"
+#include "Unit1.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <dirent.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRepetitions = 9;
+
+QByteArray ArtScreen()
+{
+    QByteArray file(6912, '\0');
+    for (int i = 0; i < 6144; ++i)
+        file[i] = static_cast<char>((i * 7) % 5 == 0 ? 0x3C : 0x00);
+    for (int i = 6144; i < 6912; ++i)
+        file[i] = static_cast<char>(0x38 | (i % 7));
+    return file;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        std::abort();
+}
+
+// 100,000 entries, half of them screen files with mixed-case extensions.
+const QTemporaryDir& BigFolder()
+{
+    static const QTemporaryDir folder = [] {
+        QTemporaryDir dir;
+        const char* extensions[] = {".scr", ".SCR", ".Scr", ".txt"};
+        for (int i = 0; i < 100000; ++i) {
+            const bool screen = i % 2 == 0;
+            const QString name = QString("entry%1%2").arg(i, 6, 10, QChar('0')).arg(
+                screen ? extensions[(i / 2) % 3] : extensions[3]);
+            WriteFile(dir.filePath(name), {});
+        }
+        return dir;
+    }();
+    return folder;
+}
+
+const QTemporaryDir& SmallFolder()
+{
+    static const QTemporaryDir folder = [] {
+        QTemporaryDir dir;
+        for (int i = 0; i < 10; ++i)
+            WriteFile(dir.filePath(QString("screen%1.scr").arg(i)), ArtScreen());
+        WriteFile(dir.filePath("other.scr"), QByteArray(6912, '\x55'));
+        QImage picture = TForm1::ScreenToBitmap(ArtScreen());
+        picture.save(dir.filePath("picture.png"));
+        return dir;
+    }();
+    return folder;
+}
+
+// Sets a flag when the watched widget gets its first paint event.
+class PaintWatcher : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+void ProcessEventsUntilPainted(QWidget& widget)
+{
+    PaintWatcher watcher;
+    widget.installEventFilter(&watcher);
+    widget.show();
+    while (!watcher.painted)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    widget.removeEventFilter(&watcher);
+}
+
+// Runs `body` once per iteration and reports its own measured time.
+template <typename Body>
+void TimeEach(benchmark::State& state, Body body)
+{
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        body();
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) * 1e-9);
+    }
+}
+
+// --- list fill -------------------------------------------------------------
+
+void ListFillOurs(benchmark::State& state)
+{
+    TForm1 form;
+    form.DirectoryEdit1->setText(BigFolder().path());
+    form.show();
+    TimeEach(state, [&] {
+        form.ListScreenFiles();
+        form.ListBox1->repaint();
+    });
+    if (form.ListBox1->Count() != 50000)
+        state.SkipWithError("wrong count");
+}
+
+void ListFillBaseline(benchmark::State& state)
+{
+    const QByteArray folder = QFile::encodeName(BigFolder().path());
+    TimeEach(state, [&] {
+        std::vector<std::string> names;
+        DIR* dir = opendir(folder.constData());
+        while (const dirent* entry = readdir(dir))
+            if (IsScreenFileName(entry->d_name))
+                names.emplace_back(entry->d_name);
+        closedir(dir);
+        benchmark::DoNotOptimize(names.data());
+    });
+}
+
+// --- start-up --------------------------------------------------------------
+
+void StartUpOurs(benchmark::State& state)
+{
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(SmallFolder().path());
+    TimeEach(state, [] {
+        TForm1 Form1;
+        ProcessEventsUntilPainted(Form1);
+    });
+    QDir::setCurrent(previous);
+}
+
+void StartUpBaseline(benchmark::State& state)
+{
+    TimeEach(state, [] {
+        QWidget window;
+        window.resize(751, 377);
+        auto* edit = new QLineEdit(".", &window);
+        edit->setGeometry(0, 0, 233, 21);
+        auto* list = new QListWidget(&window);
+        list->setGeometry(0, 24, 233, 353);
+        auto* check = new QCheckBox("Stretch", &window);
+        check->setGeometry(240, 0, 97, 17);
+        auto* image = new QLabel(&window);
+        image->setGeometry(240, 24, 505, 353);
+        ProcessEventsUntilPainted(window);
+    });
+}
+
+// --- open and show ---------------------------------------------------------
+
+void OpenOurs(benchmark::State& state)
+{
+    TForm1 form;
+    form.DirectoryEdit1->setText(SmallFolder().path());
+    form.ListScreenFiles();
+    ProcessEventsUntilPainted(form);
+    int row = 0;
+    TimeEach(state, [&] {
+        row = row == 0 ? 1 : 0;  // a change of selection each time
+        form.ListBox1->SetItemIndex(row);
+        form.Image1->repaint();
+    });
+}
+
+class PictureWidget : public QWidget {
+public:
+    QImage picture;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).drawImage(QPoint(0, 0), picture); }
+};
+
+void OpenBaseline(benchmark::State& state)
+{
+    const QString png = QDir(SmallFolder().path()).filePath("picture.png");
+    PictureWidget widget;
+    widget.resize(256, 192);
+    ProcessEventsUntilPainted(widget);
+    TimeEach(state, [&] {
+        widget.picture = QImage(png);
+        widget.repaint();
+    });
+}
+
+// --- stretched paint -------------------------------------------------------
+
+void StretchedPaintOurs(benchmark::State& state)
+{
+    TImage view;
+    view.setPicture(TForm1::ScreenToBitmap(ArtScreen()));
+    view.setStretch(true);
+    view.resize(1920, 1080);
+    ProcessEventsUntilPainted(view);
+    TimeEach(state, [&] { view.repaint(); });
+}
+
+class FilledWidget : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0, 0, 255)); }
+};
+
+void StretchedPaintBaseline(benchmark::State& state)
+{
+    FilledWidget widget;
+    widget.resize(1920, 1080);
+    ProcessEventsUntilPainted(widget);
+    TimeEach(state, [&] { widget.repaint(); });
+}
+
+void Register(const char* name, void (*function)(benchmark::State&), int iterations)
+{
+    benchmark::RegisterBenchmark(name, function)
+        ->UseManualTime()
+        ->Iterations(iterations)
+        ->Repetitions(kRepetitions)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMicrosecond);
+}
+
+// --- memory ----------------------------------------------------------------
+
+// Peak resident memory of this process, in KiB.
+long PeakResidentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("VmHWM:"))
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+// Child run: show the window on `folder`, print peak memory, exit.
+int MemoryChild(const char* folder)
+{
+    TForm1 form;
+    form.DirectoryEdit1->setText(QString::fromLocal8Bit(folder));
+    form.ListScreenFiles();
+    ProcessEventsUntilPainted(form);
+    form.ListBox1->scrollToBottom();
+    form.ListBox1->repaint();
+    std::printf("%ld\n", PeakResidentKiB());
+    return 0;
+}
+
+double ChildPeakMiB(const QString& program, const QString& folder)
+{
+    QProcess child;
+    child.start(program, {"--memory-child", folder});
+    child.waitForFinished(-1);
+    return child.readAllStandardOutput().trimmed().toDouble() / 1024.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    TApplication application(argc, argv);
+    application.setApplicationDisplayName("Orvane");
+    if (argc == 3 && std::strcmp(argv[1], "--memory-child") == 0)
+        return MemoryChild(argv[2]);
+
+    Register("list fill/ours", ListFillOurs, 3);
+    Register("list fill/baseline", ListFillBaseline, 3);
+    Register("start-up/ours", StartUpOurs, 5);
+    Register("start-up/baseline", StartUpBaseline, 5);
+    Register("open and show/ours", OpenOurs, 200);
+    Register("open and show/baseline", OpenBaseline, 200);
+    Register("stretched paint/ours", StretchedPaintOurs, 50);
+    Register("stretched paint/baseline", StretchedPaintBaseline, 50);
+
+    benchmark::Initialize(&argc, argv);
+    BigFolder();  // made before timing starts
+    SmallFolder();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    const auto printRatio = [&](const char* row, double goal) {
+        const std::string name = row;
+        std::printf("%s: %.2fx (goal <= %.1fx)\n", row,
+                    reporter.Ratio(name + "/ours", name + "/baseline"), goal);
+    };
+    printRatio("list fill", 1.3);
+    printRatio("start-up", 1.2);
+    printRatio("open and show", 0.5);
+    printRatio("stretched paint", 3.0);
+
+    QTemporaryDir empty;
+    const QString self = QCoreApplication::applicationFilePath();
+    const double full = ChildPeakMiB(self, BigFolder().path());
+    const double bare = ChildPeakMiB(self, empty.path());
+    std::printf("memory: %+.1f MiB (goal <= +15 MiB)\n", full - bare);
+    benchmark::Shutdown();
+}
