@@ -160,15 +160,18 @@ void StartUpOurs(benchmark::State& state)
     QDir::setCurrent(previous);
 }
 
+// The same controls showing the same names, without our window's code.
 void StartUpBaseline(benchmark::State& state)
 {
-    TimeEach(state, [] {
+    const QStringList names = QDir(SmallFolder().path()).entryList({"*.scr"}, QDir::Files, QDir::Name);
+    TimeEach(state, [&names] {
         QWidget window;
         window.resize(751, 377);
         auto* edit = new QLineEdit(".", &window);
         edit->setGeometry(0, 0, 233, 21);
         auto* list = new QListWidget(&window);
         list->setGeometry(0, 24, 233, 353);
+        list->addItems(names);
         auto* check = new QCheckBox("Stretch", &window);
         check->setGeometry(240, 0, 97, 17);
         auto* image = new QLabel(&window);

@@ -82,7 +82,9 @@ private slots:
         const ScreenFolder folder;
         MakeEntries(folder, entries);
         TForm1 form;
-        form.ListBox1->SetItems({"stale.scr"});
+        NameList stale;
+        stale.Append("stale.scr");
+        form.ListBox1->SetItems(std::move(stale));
         EnterFolder(form, folder.Path() + subPath);
 
         QCOMPARE(ListedNames(form), expected);

@@ -19,9 +19,8 @@ QString ChooseWithDesktopDialog(QWidget* parent, const QString& startFolder)
 
 TJvDirectoryEdit::TJvDirectoryEdit(QWidget* parent) : QLineEdit(parent), chooser_(ChooseWithDesktopDialog)
 {
-    const QIcon folderIcon = QIcon::fromTheme(QStringLiteral("folder-open"),
-                                              style()->standardIcon(QStyle::SP_DirOpenIcon));
-    QAction* browse = addAction(folderIcon, QLineEdit::TrailingPosition);
+    // The style's open-folder icon follows the desktop's icon theme.
+    QAction* browse = addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
     browse->setText(tr("Browse"));
     browse->setToolTip(tr("Browse for a folder (Alt+Down)"));
     connect(browse, &QAction::triggered, this, &TJvDirectoryEdit::Browse);

@@ -6,7 +6,7 @@
 
 int TListBoxItems::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(names_.size());
+    return parent.isValid() ? 0 : static_cast<int>(names_.Size());
 }
 
 QVariant TListBoxItems::data(const QModelIndex& index, int role) const
@@ -17,7 +17,7 @@ QVariant TListBoxItems::data(const QModelIndex& index, int role) const
     return QFile::decodeName(Name(index.row()));
 }
 
-void TListBoxItems::Assign(std::vector<QByteArray> names)
+void TListBoxItems::Assign(NameList names)
 {
     beginResetModel();
     names_ = std::move(names);
@@ -31,7 +31,7 @@ TListBox::TListBox(QWidget* parent) : QListView(parent)
 
 void TListBox::Clear() { items_.Assign({}); }
 
-void TListBox::SetItems(std::vector<QByteArray> names) { items_.Assign(std::move(names)); }
+void TListBox::SetItems(NameList names) { items_.Assign(std::move(names)); }
 
 int TListBox::Count() const { return items_.rowCount(); }
 

@@ -2,11 +2,12 @@
 // for opening and shows it decoded for reading; the list does not sort.
 #pragma once
 
+#include "NameList.h"
+
 #include <QAbstractListModel>
 #include <QByteArray>
 #include <QListView>
 
-#include <vector>
 
 class TListBoxItems : public QAbstractListModel {
     Q_OBJECT
@@ -16,11 +17,11 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
-    const QByteArray& Name(int row) const { return names_[static_cast<std::size_t>(row)]; }
-    void Assign(std::vector<QByteArray> names);
+    QByteArray Name(int row) const { return names_.Bytes(static_cast<std::size_t>(row)); }
+    void Assign(NameList names);
 
 private:
-    std::vector<QByteArray> names_;
+    NameList names_;
 };
 
 class TListBox : public QListView {
@@ -29,13 +30,13 @@ public:
     explicit TListBox(QWidget* parent = nullptr);
 
     void Clear();
-    void SetItems(std::vector<QByteArray> names);  // replaces every item
+    void SetItems(NameList names);  // replaces every item
 
     int Count() const;
     // The selected row, or -1 when nothing is selected.
     int ItemIndex() const;
     void SetItemIndex(int row);
-    const QByteArray& ItemName(int row) const { return items_.Name(row); }
+    QByteArray ItemName(int row) const { return items_.Name(row); }
     QString ItemText(int row) const;
 
 protected:

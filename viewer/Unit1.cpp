@@ -2,6 +2,7 @@
 
 #include "PosixFiles.h"
 #include "ScreenFileSearch.h"
+#include "TAnchors.h"
 #include "TApplication.h"
 #include "TWinXP.h"
 #include "screen.h"
@@ -24,6 +25,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
 {
     WinXP1 = new TWinXP(this);
     setupUi(this);
+    new TAnchors(this);
     move(203, 166);  // the designed position; Designer keeps only the size of a top-level window
 
     connect(ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
