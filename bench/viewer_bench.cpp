@@ -295,10 +295,10 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "--memory-child") == 0)
         return MemoryChild(argv[2]);
 
-    Register("list fill/ours", ListFillOurs, 3);
-    Register("list fill/baseline", ListFillBaseline, 3);
-    Register("start-up/ours", StartUpOurs, 5);
-    Register("start-up/baseline", StartUpBaseline, 5);
+    Register("list fill/ours", ListFillOurs, 5);
+    Register("list fill/baseline", ListFillBaseline, 5);
+    Register("start-up/ours", StartUpOurs, 40);
+    Register("start-up/baseline", StartUpBaseline, 40);
     Register("open and show/ours", OpenOurs, 200);
     Register("open and show/baseline", OpenBaseline, 200);
     Register("stretched paint/ours", StretchedPaintOurs, 50);

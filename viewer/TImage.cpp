@@ -7,6 +7,7 @@ TImage::TImage(QWidget* parent) : QWidget(parent) {}
 void TImage::setPicture(QImage picture)
 {
     picture_ = std::move(picture);
+    stretched_ = QImage();
     update();
 }
 
@@ -35,12 +36,29 @@ QRect TImage::PictureRect(QSize view, QSize picture, bool center, bool stretch)
     return {QPoint(0, 0), picture};
 }
 
+const QImage& TImage::Stretched()
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize deviceSize = (QSizeF(size()) * ratio).toSize();
+    if (stretched_.size() != deviceSize || stretched_.devicePixelRatio() != ratio) {
+        // FastTransformation: whole pixels repeated or dropped, never blended.
+        stretched_ = picture_.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        stretched_.setDevicePixelRatio(ratio);
+    }
+    return stretched_;
+}
+
 void TImage::paintEvent(QPaintEvent*)
 {
     if (picture_.isNull())
         return;
+    // The painter is already clipped to the exposed region.
     QPainter painter(this);
-    // No SmoothPixmapTransform: scaling repeats or drops whole pixels. The
-    // painter is already clipped to the exposed region.
+    if (stretch_) {
+        painter.drawImage(QPoint(0, 0), Stretched());
+        return;
+    }
+    // No SmoothPixmapTransform: on a high-DPI screen each pixel becomes a
+    // sharp square.
     painter.drawImage(PictureRect(size(), picture_.size(), center_, stretch_), picture_);
 }

@@ -31,7 +31,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The picture scaled to the view in device pixels, kept while neither
+    // changes: repaints and exposures then copy instead of scaling.
+    const QImage& Stretched();
+
     QImage picture_;
+    QImage stretched_;
     bool center_ = false;
     bool stretch_ = false;
 };
