@@ -8,6 +8,7 @@ int main(int argc, char* argv[])
 {
     TApplication Application(argc, argv);
     Application.setApplicationDisplayName(QStringLiteral("Orvane"));
+    Application.setDesktopFileName(QStringLiteral(ORVANE_APP_ID));
 
     QIcon MAINICON;
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})

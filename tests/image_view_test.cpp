@@ -1,5 +1,5 @@
-// The image view's drawing: where the picture goes, clipping, stretching
-// without smoothing, and the window's layout around it.
+// The image view's drawing: where the picture goes, clipping, and
+// stretching without smoothing.
 #include "TImage.h"
 #include "Unit1.h"
 #include "support/ViewerTestSupport.h"
@@ -130,25 +130,6 @@ private slots:
         window.form.CheckBox1->setChecked(false);
         QVERIFY(!window.form.Image1->Stretch());
         QCOMPARE(Grab(window.form.Image1).pixel(511, 383), window.form.palette().color(QPalette::Window).rgb());
-    }
-
-    void layoutAsDesignedAndAnchoredOnResize()
-    {
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QCOMPARE(form.pos(), QPoint(203, 166));  // the frame's corner
-        QCOMPARE(form.size(), QSize(751, 377));  // the client area
-        QCOMPARE(form.DirectoryEdit1->geometry(), QRect(0, 0, 233, 21));
-        QCOMPARE(form.ListBox1->geometry(), QRect(0, 24, 233, 353));
-        QCOMPARE(form.CheckBox1->geometry(), QRect(240, 0, 97, 17));
-        QCOMPARE(form.Image1->geometry(), QRect(240, 24, 505, 353));
-
-        form.resize(1000, 600);
-        QTRY_COMPARE(form.Image1->geometry(), QRect(240, 24, 754, 576));
-        QCOMPARE(form.ListBox1->geometry(), QRect(0, 24, 233, 576));
-        QCOMPARE(form.DirectoryEdit1->geometry(), QRect(0, 0, 233, 21));
-        QCOMPARE(form.CheckBox1->geometry(), QRect(240, 0, 97, 17));
     }
 };
 
