@@ -3,10 +3,12 @@
 #include "TImage.h"
 #include "TJvDirectoryEdit.h"
 #include "TListBox.h"
+#include "TWinXP.h"
 #include "Unit1.h"
 #include "support/ViewerTestSupport.h"
 
 #include <QAccessible>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 
@@ -83,6 +85,16 @@ private slots:
         auto* browse = form.DirectoryEdit1->findChild<QToolButton*>();
         QVERIFY(browse);
         QCOMPARE(AccessibleName(browse), QString("Browse"));
+    }
+
+    // Where the platform offers only the plain unthemed style, Fusion.
+    void themedLookReplacesTheUnthemedStyle()
+    {
+        const QString before = QApplication::style()->name();
+        QApplication::setStyle("Windows");
+        TWinXP themedLook;
+        QCOMPARE(QApplication::style()->name(), QString("fusion"));
+        QApplication::setStyle(before);
     }
 };
 

@@ -13,7 +13,13 @@ class TApplication : public QApplication {
 public:
     TApplication(int& argc, char** argv);
 
-    static TApplication* Instance() { return static_cast<TApplication*>(QCoreApplication::instance()); }
+    // The program's application object; the window needs it to be this class.
+    static TApplication* Instance()
+    {
+        auto* application = qobject_cast<TApplication*>(QCoreApplication::instance());
+        Q_ASSERT(application);
+        return application;
+    }
 
     // Runs a handler; whatever it throws goes to HandleException. Slots run
     // through this, since Qt's signal delivery must not be unwound.
