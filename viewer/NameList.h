@@ -19,6 +19,7 @@ public:
 
     std::size_t Size() const { return ends_.size(); }
     bool Empty() const { return ends_.empty(); }
+    std::size_t ByteSize() const { return bytes_.size(); }
 
     std::string_view operator[](std::size_t i) const
     {

@@ -94,7 +94,7 @@ NameList FindScreenFiles(const QByteArray& folder)
     });
 
     NameList sorted;
-    sorted.Reserve(found.Size(), found.Empty() ? 0 : found.Size() * 16);
+    sorted.Reserve(found.Size(), found.ByteSize());
     for (const SortEntry& entry : order)
         sorted.Append(found[entry.index]);
     return sorted;
