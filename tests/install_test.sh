@@ -28,7 +28,8 @@ desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "desktop 
 appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" || fail "AppStream metadata"
 grep -qx "Exec=orvane" "$prefix/share/applications/$id.desktop" || fail "Exec takes no file arguments"
 
-if readelf -d "$prefix/bin/orvane" | grep -E 'R(UN)?PATH' | grep -qE "$build|$source"; then
+search_paths=$(readelf -d "$prefix/bin/orvane" | grep -E 'R(UN)?PATH' || true)
+if [[ -n "$search_paths" ]] && grep -qE "$build|$source" <<<"$search_paths"; then
     fail "the installed program looks for libraries in the build tree"
 fi
 

@@ -18,7 +18,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 for dependency in libqt6widgets6 libqt6gui6 libqt6core6 libc6 qt6-qpa-plugins; do
     [[ ", $(field Depends)," == *", $dependency"[\ ,]* ]] || fail "Depends lacks $dependency: $(field Depends)"
 done
-dpkg-deb -f "$deb" Description | grep -q "ZX Spectrum screen files" || fail "Description"
+# Whole output first: grep -q stopping early would break the pipe under pipefail.
+[[ "$(field Description)" == *"ZX Spectrum screen files"* ]] || fail "Description"
 
 dpkg-deb -c "$deb" | awk '{print $6}' >"$work/contents"
 for file in ./usr/bin/orvane ./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml \
