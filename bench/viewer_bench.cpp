@@ -3,10 +3,11 @@
 // "row: ratio (goal)". The memory row compares peak resident memory of two
 // child runs of this program.
 #include "RatioReporter.h"
-#include "ScreenFileSearch.h"
 #include "TApplication.h"
 #include "TListBox.h"
 #include "Unit1.h"
+#include "files.h"
+#include "screen_qt.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -75,7 +76,7 @@ const QTemporaryDir& SmallFolder()
         for (int i = 0; i < 10; ++i)
             WriteFile(dir.filePath(QString("screen%1.scr").arg(i)), ArtScreen());
         WriteFile(dir.filePath("other.scr"), QByteArray(6912, '\x55'));
-        QImage picture = TForm1::ScreenToBitmap(ArtScreen());
+        QImage picture = screen::ToQImage(ArtScreen());
         picture.save(dir.filePath("picture.png"));
         return dir;
     }();
@@ -140,7 +141,7 @@ void ListFillBaseline(benchmark::State& state)
         std::vector<std::string> names;
         DIR* dir = opendir(folder.constData());
         while (const dirent* entry = readdir(dir))
-            if (IsScreenFileName(entry->d_name))
+            if (files::IsScreenFileName(entry->d_name))
                 names.emplace_back(entry->d_name);
         closedir(dir);
         benchmark::DoNotOptimize(names.data());
@@ -221,7 +222,7 @@ void OpenBaseline(benchmark::State& state)
 void StretchedPaintOurs(benchmark::State& state)
 {
     TImage view;
-    view.setPicture(TForm1::ScreenToBitmap(ArtScreen()));
+    view.setPicture(screen::ToQImage(ArtScreen()));
     view.setStretch(true);
     view.resize(1920, 1080);
     ProcessEventsUntilPainted(view);

@@ -86,7 +86,7 @@ private slots:
 
         QCOMPARE(shown.form.DirectoryEdit1->text(), folder.Path() + "/sub");
         QCOMPARE(shown.form.ListBox1->Count(), 1);
-        QCOMPARE(shown.form.ListBox1->ItemName(0), QByteArray("in-sub.scr"));
+        QCOMPARE(shown.form.ListBox1->ItemName(0), NativeName("in-sub.scr"));
         QVERIFY(shown.form.DirectoryEdit1->hasFocus());
 
         // With the field emptied, the next start is the folder chosen last.

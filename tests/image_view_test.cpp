@@ -7,15 +7,63 @@
 #include <QSet>
 #include <QTest>
 
+#include <vector>
+
 namespace {
 
 constexpr QSize kPicture(256, 192);
 
-QImage Grab(QWidget* widget) { return widget->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+// What the widget shows, in device pixels: QT_SCALE_FACTOR=2 doubles them.
+QImage Grab(QWidget* widget)
+{
+    QImage shown = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    shown.setDevicePixelRatio(1);
+    return shown;
+}
+
+int Ratio(const QWidget* widget) { return qRound(widget->devicePixelRatioF()); }
+
+QRect InDevicePixels(QRect rect, int ratio) { return {rect.topLeft() * ratio, rect.size() * ratio}; }
+
+// Each pixel of `picture` as a ratio x ratio square.
+QImage AtRatio(const QImage& picture, int ratio)
+{
+    QImage enlarged(picture.size() * ratio, QImage::Format_RGB32);
+    for (int y = 0; y < enlarged.height(); ++y)
+        for (int x = 0; x < enlarged.width(); ++x)
+            enlarged.setPixel(x, y, picture.pixel(x / ratio, y / ratio));
+    return enlarged;
+}
+
+// Pixel rows alternate 0xAA and 0x55, white ink on black paper: no two
+// neighbouring pixels have the same colour.
+QByteArray Checkerboard()
+{
+    QByteArray file(6144, '\0');
+    for (int y = 0; y < 192; ++y)
+        file.replace(2048 * (y / 64) + 256 * (y % 8) + 32 * ((y / 8) % 8), 32, QByteArray(32, y % 2 ? '\x55' : '\xAA'));
+    file.append(768, '\x07');
+    return file;
+}
+
+// The lengths of the runs of equal colour along `count` pixels from `from`, stepping by `step`.
+std::vector<int> RunLengths(const QImage& image, QPoint from, QPoint step, int count)
+{
+    std::vector<int> runs;
+    QRgb last = 0;
+    for (int i = 0; i < count; ++i) {
+        const QRgb colour = image.pixel(from + step * i);
+        if (runs.empty() || colour != last)
+            runs.push_back(0);
+        ++runs.back();
+        last = colour;
+    }
+    return runs;
+}
 
 // A window showing a random screen, its view resized to `view`.
 struct ShowingWindow {
-    explicit ShowingWindow(QSize view)
+    explicit ShowingWindow(QSize view, QByteArray screen = RandomScreen(9)) : file(std::move(screen))
     {
         folder.WriteFile("art.scr", file);
         form.DirectoryEdit1->setText(folder.Path());
@@ -26,7 +74,7 @@ struct ShowingWindow {
         form.ListBox1->SetItemIndex(0);
     }
     ScreenFolder folder;
-    QByteArray file = RandomScreen(9);
+    QByteArray file;
     TForm1 form;
 };
 
@@ -71,10 +119,12 @@ private slots:
         QCOMPARE(window.form.Image1->size(), QSize(700, 500));
 
         const QImage shown = Grab(window.form.Image1);
-        QCOMPARE(shown.copy(222, 154, 256, 192), DecodedPicture(window.file));
+        const int ratio = Ratio(window.form.Image1);
+        QCOMPARE(shown.copy(InDevicePixels(QRect(222, 154, 256, 192), ratio)),
+                 AtRatio(ExpectedPicture(window.file), ratio));
         const QRgb background = window.form.palette().color(QPalette::Window).rgb();
         for (const QPoint corner : {QPoint(0, 0), QPoint(221, 153), QPoint(478, 346), QPoint(699, 499)})
-            QCOMPARE(shown.pixel(corner), background);
+            QCOMPARE(shown.pixel(corner * ratio), background);
     }
 
     void narrowViewClipsBothSidesAlike()
@@ -83,8 +133,10 @@ private slots:
         QCOMPARE(window.form.Image1->width(), 100);
 
         const QImage shown = Grab(window.form.Image1);
+        const int ratio = Ratio(window.form.Image1);
         // (100 - 256) / 2 = -78: columns 78 to 177 of the picture show.
-        QCOMPARE(shown.copy(0, 54, 100, 192), DecodedPicture(window.file).copy(78, 0, 100, 192));
+        QCOMPARE(shown.copy(InDevicePixels(QRect(0, 54, 100, 192), ratio)),
+                 AtRatio(ExpectedPicture(window.file).copy(78, 0, 100, 192), ratio));
     }
 
     void stretchDoublesEveryPixelExactly()
@@ -94,10 +146,12 @@ private slots:
         QVERIFY(window.form.Image1->Stretch());
 
         const QImage shown = Grab(window.form.Image1);
-        const QImage picture = DecodedPicture(window.file);
-        for (int y = 0; y < 384; ++y)
-            for (int x = 0; x < 512; ++x)
-                if (shown.pixel(x, y) != picture.pixel(x / 2, y / 2))
+        const int scale = 2 * Ratio(window.form.Image1);
+        QCOMPARE(shown.size(), QSize(256, 192) * scale);
+        const QImage picture = ExpectedPicture(window.file);
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixel(x, y) != picture.pixel(x / scale, y / scale))
                     QFAIL(qPrintable(QString("pixel (%1, %2) differs").arg(x).arg(y)));
     }
 
@@ -117,6 +171,26 @@ private slots:
                     QFAIL(qPrintable(QString("pixel (%1, %2) is blended").arg(x).arg(y)));
     }
 
+    // Scaled straight to the view's device pixels: each picture pixel spans
+    // a whole number of them, the same number give or take one.
+    void stretchSpreadsPixelsEvenlyOverDevicePixels()
+    {
+        ShowingWindow window(QSize(300, 200), Checkerboard());
+        window.form.CheckBox1->setChecked(true);
+
+        const QImage shown = Grab(window.form.Image1);
+        const QSize device = window.form.Image1->size() * Ratio(window.form.Image1);
+        QCOMPARE(shown.size(), device);
+        const auto expectRuns = [](const std::vector<int>& runs, int pixels, int deviceLength) {
+            QCOMPARE(int(runs.size()), pixels);
+            for (const int run : runs)
+                QVERIFY2(run == deviceLength / pixels || run == (deviceLength + pixels - 1) / pixels,
+                         qPrintable(QString("a pixel spans %1 of %2 device pixels").arg(run).arg(deviceLength)));
+        };
+        expectRuns(RunLengths(shown, {0, 0}, {1, 0}, device.width()), 256, device.width());
+        expectRuns(RunLengths(shown, {0, 0}, {0, 1}, device.height()), 192, device.height());
+    }
+
     void stretchSurvivesOpeningsAndCanBeUndone()
     {
         ShowingWindow window(QSize(512, 384));
@@ -125,11 +199,12 @@ private slots:
         window.form.CheckBox1->setChecked(true);
         window.form.ListBox1->SetItemIndex(1);
         QVERIFY(window.form.Image1->Stretch());
-        QCOMPARE(Grab(window.form.Image1).pixel(511, 383), PaperColour(5));
+        const QPoint lastPixel = QPoint(511, 383) * Ratio(window.form.Image1);
+        QCOMPARE(Grab(window.form.Image1).pixel(lastPixel), PaperColour(5));
 
         window.form.CheckBox1->setChecked(false);
         QVERIFY(!window.form.Image1->Stretch());
-        QCOMPARE(Grab(window.form.Image1).pixel(511, 383), window.form.palette().color(QPalette::Window).rgb());
+        QCOMPARE(Grab(window.form.Image1).pixel(lastPixel), window.form.palette().color(QPalette::Window).rgb());
     }
 };
 

@@ -3,9 +3,9 @@
 #include "TApplication.h"
 #include "TListBox.h"
 #include "Unit1.h"
-#include "screen.h"
 #include "support/ViewerTestSupport.h"
 
+#include <QFileInfo>
 #include <QTest>
 
 #include <fcntl.h>
@@ -24,7 +24,7 @@ void ShowFolder(TForm1& form, const ScreenFolder& folder)
 int RowOf(const TForm1& form, const QByteArray& name)
 {
     for (int row = 0; row < form.ListBox1->Count(); ++row)
-        if (form.ListBox1->ItemName(row) == name)
+        if (form.ListBox1->ItemName(row) == NativeName(name))
             return row;
     return -1;
 }
@@ -53,7 +53,7 @@ private slots:
 
         ClickEntry(form, "art.scr");
 
-        const QImage expected = DecodedPicture(file);
+        const QImage expected = ExpectedPicture(file);
         QCOMPARE(form.Image1->Picture(), expected);
         // What reaches the screen: the view's pixels where the picture sits.
         const QImage shown = form.Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -78,7 +78,7 @@ private slots:
         ClickEntry(form, "huge.scr");
 
         QVERIFY(boxes.Shown().empty());
-        QCOMPARE(form.Image1->Picture(), DecodedPicture(QByteArray(6912, '\0')));
+        QCOMPARE(form.Image1->Picture(), ExpectedPicture(QByteArray(6912, '\0')));
     }
 
     void arrowKeysOpenEachEntryInTurn()
@@ -113,6 +113,8 @@ private slots:
         QTest::newRow("dangling link") << QByteArray("gone.scr") << "Cannot open file %1/gone.scr.";
         QTest::newRow("device") << QByteArray("null.scr") << "Cannot open file %1/null.scr.";
         QTest::newRow("read fails") << QByteArray("mem.scr") << "Stream read error.";
+        // sysfs gives every file a size of 4096 and holds fewer bytes.
+        QTest::newRow("shorter than its size") << QByteArray("sysfs.scr") << "Stream read error.";
     }
 
     void failureShowsTheMessageAndKeepsThePicture()
@@ -128,6 +130,10 @@ private slots:
         folder.MakeLink("null.scr", "/dev/null");
         // Reading this process's memory at address 0 fails with EIO.
         folder.MakeLink("mem.scr", "/proc/self/mem");
+        const QByteArray sysfsFile = "/sys/kernel/mm/transparent_hugepage/enabled";
+        if (name == "sysfs.scr" && !QFileInfo(QString::fromLatin1(sysfsFile)).isFile())
+            QSKIP("no sysfs file to read");
+        folder.MakeLink("sysfs.scr", sysfsFile);
         TForm1 form;
         ShowFolder(form, folder);
         ClickEntry(form, "good.scr");

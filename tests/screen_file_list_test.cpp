@@ -13,7 +13,7 @@ QStringList ListedNames(const TForm1& form)
 {
     QStringList names;
     for (int row = 0; row < form.ListBox1->Count(); ++row)
-        names << QString::fromUtf8(form.ListBox1->ItemName(row));
+        names << files::ToText(form.ListBox1->ItemName(row));
     return names;
 }
 
@@ -65,6 +65,9 @@ private slots:
         QTest::newRow("names equal but for case keep one order")
             << QStringList{"file:x.scr", "file:X.SCR", "file:X.scr"} << QString()
             << QStringList{"X.SCR", "X.scr", "x.scr"};
+        QTest::newRow("non-ASCII letters fold their case too")
+            << QStringList{"file:Éb.scr", "file:éa.scr", "file:z.scr"} << QString()
+            << QStringList{"z.scr", "éa.scr", "Éb.scr"};
         QTest::newRow("the bare extension is a name") << QStringList{"file:.scr"} << QString()
                                                       << QStringList{".scr"};
         QTest::newRow("empty folder") << QStringList{} << QString() << QStringList{};
@@ -82,8 +85,8 @@ private slots:
         const ScreenFolder folder;
         MakeEntries(folder, entries);
         TForm1 form;
-        NameList stale;
-        stale.Append("stale.scr");
+        files::NameList stale;
+        stale.Append(NativeName("stale.scr"));
         form.ListBox1->SetItems(std::move(stale));
         EnterFolder(form, folder.Path() + subPath);
 
@@ -108,6 +111,19 @@ private slots:
         QVERIFY(form.Image1->Picture().isNull());
     }
 
+    // The folder is joined with "/" as typed: an empty field names the root.
+    void emptyFieldListsTheRoot()
+    {
+        TForm1 form;
+        form.DirectoryEdit1->setText("/");
+        form.ListScreenFiles();
+        const QStringList root = ListedNames(form);
+        form.DirectoryEdit1->setText(QString());
+        form.ListBox1->SetItems({});
+        form.ListScreenFiles();
+        QCOMPARE(ListedNames(form), root);
+    }
+
     // Linux names are bytes: one that is not UTF-8 reads with a replacement
     // character and still opens by its exact bytes.
     void nameThatIsNotUtf8IsListedAndOpens()
@@ -119,7 +135,7 @@ private slots:
         EnterFolder(form, folder.Path());
 
         QCOMPARE(form.ListBox1->Count(), 1);
-        QCOMPARE(form.ListBox1->ItemName(0), latin1Name);
+        QCOMPARE(form.ListBox1->ItemName(0), NativeName(latin1Name));
         QCOMPARE(form.ListBox1->ItemText(0), QString("caf") + QChar(QChar::ReplacementCharacter) + ".scr");
 
         const MessageBoxWatcher boxes;

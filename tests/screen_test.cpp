@@ -2,6 +2,7 @@
 // every short length (run under AddressSanitizer in CI to catch over-reads).
 #include "screen.h"
 #include "decode_paths.h"
+#include "support/ClosedForm.h"
 
 #include <gtest/gtest.h>
 
@@ -50,18 +51,7 @@ Bytes RandomBytes(std::mt19937& random, std::size_t size)
     return bytes;
 }
 
-// Pixel (x, y) by the closed form, straight from the file's definition:
-// set bit -> palette[INK], clear bit -> palette[PAPER].
-Pixel ClosedForm(const Bytes& file, int x, int y)
-{
-    static constexpr Pixel palette[8] = {0x000000, 0x0000FF, 0xFF0000, 0xFF00FF,
-                                         0x00FF00, 0x00FFFF, 0xFFFF00, 0xFFFFFF};
-    const auto pixelByte = std::to_integer<unsigned>(
-        file.at(2048 * (y / 64) + 256 * (y % 8) + 32 * ((y / 8) % 8) + x / 8));
-    const auto attribute = std::to_integer<unsigned>(file.at(6144 + 32 * (y / 8) + x / 8));
-    const bool set = (pixelByte >> (7 - x % 8)) & 1;
-    return set ? palette[attribute & 7] : palette[(attribute >> 3) & 7];
-}
+Pixel ClosedForm(const Bytes& file, int x, int y) { return closed_form::Pixel(file, x, y); }
 
 struct DecodeCase {
     std::string name;
@@ -175,12 +165,16 @@ TEST(DecodePaths, AllEqualThePortableOne)
         files.push_back(RandomBytes(random, screen::kFileSize));
     files.push_back(Screen(0xFF, 0xFF));
     files.push_back(Screen(0x00, 0x00));
+    int compared = 0;
     for (const auto& path : screen::detail::DecodePaths()) {
+        if (path.decode == screen::detail::DecodePortable)
+            continue;
         if (!path.supported()) {
             std::printf("decode path %s: not supported here\n", path.name);
             continue;
         }
         SCOPED_TRACE(path.name);
+        ++compared;
         for (const Bytes& file : files)
             for (const screen::TopByte top : {screen::TopByte::Zero, screen::TopByte::Opaque}) {
                 Bitmap expected(screen::kPixelCount), actual(screen::kPixelCount);
@@ -190,6 +184,8 @@ TEST(DecodePaths, AllEqualThePortableOne)
                 ASSERT_EQ(actual, expected);
             }
     }
+    if (compared == 0)
+        GTEST_SKIP() << "this processor runs only the portable path";
 }
 
 }  // namespace

@@ -1,14 +1,14 @@
 // The window as a whole: layout and anchoring, keyboard order, and the
 // names that screen readers announce.
+#include "TAnchors.h"
 #include "TImage.h"
 #include "TJvDirectoryEdit.h"
 #include "TListBox.h"
-#include "TWinXP.h"
 #include "Unit1.h"
 #include "support/ViewerTestSupport.h"
 
 #include <QAccessible>
-#include <QStyle>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -87,14 +87,55 @@ private slots:
         QCOMPARE(AccessibleName(browse), QString("Browse"));
     }
 
-    // Where the platform offers only the plain unthemed style, Fusion.
-    void themedLookReplacesTheUnthemedStyle()
+    void anchoredEdgesKeepTheirDistance_data()
     {
-        const QString before = QApplication::style()->name();
-        QApplication::setStyle("Windows");
-        TWinXP themedLook;
-        QCOMPARE(QApplication::style()->name(), QString("fusion"));
-        QApplication::setStyle(before);
+        QTest::addColumn<QVariant>("anchors");
+        QTest::addColumn<QRect>("placed");  // designed at (10, 10, 20, 20), window grown by (100, 50)
+
+        QTest::newRow("none stored: left and top") << QVariant() << QRect(10, 10, 20, 20);
+        QTest::newRow("left,top") << QVariant("left,top") << QRect(10, 10, 20, 20);
+        QTest::newRow("right only moves") << QVariant("right") << QRect(110, 10, 20, 20);
+        QTest::newRow("bottom only moves") << QVariant("bottom") << QRect(10, 60, 20, 20);
+        QTest::newRow("right,bottom moves both ways") << QVariant("right,bottom") << QRect(110, 60, 20, 20);
+        QTest::newRow("left,right widens") << QVariant("left,right") << QRect(10, 10, 120, 20);
+        QTest::newRow("top,bottom grows") << QVariant("top,bottom") << QRect(10, 10, 20, 70);
+        QTest::newRow("all four") << QVariant("left,top,right,bottom") << QRect(10, 10, 120, 70);
+    }
+
+    void anchoredEdgesKeepTheirDistance()
+    {
+        QFETCH(QVariant, anchors);
+        QFETCH(QRect, placed);
+        QWidget window;
+        window.resize(200, 100);
+        auto* control = new QWidget(&window);
+        control->setGeometry(10, 10, 20, 20);
+        if (anchors.isValid())
+            control->setProperty("Anchors", anchors);
+        new TAnchors(&window);
+        window.show();
+
+        window.resize(300, 150);
+        QTRY_COMPARE(control->geometry(), placed);
+    }
+
+    // Closing takes the focus from an edited field, which then reports the
+    // edit: the window being destroyed must not handle it (the sanitizer
+    // build catches a call on the half-destroyed window).
+    void destroyedWithAnUnconfirmedEditInTheFolderField()
+    {
+        const ScreenFolder folder;
+        auto* form = new TForm1;
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        form->DirectoryEdit1->setFocus();
+        QTest::keyClicks(form->DirectoryEdit1, folder.Path());
+        QVERIFY(form->DirectoryEdit1->isModified());
+        QSignalSpy settled(form->DirectoryEdit1, &TJvDirectoryEdit::FolderChanged);
+
+        delete form;
+
+        QCOMPARE(settled.count(), 1);  // the field did report the edit on the way out
     }
 };
 

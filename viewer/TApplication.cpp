@@ -2,7 +2,7 @@
 
 #include <QMessageBox>
 
-#include <stdexcept>
+#include <string_view>
 
 namespace {
 
@@ -17,17 +17,39 @@ QString MessageOf(std::exception_ptr failure)
     }
 }
 
+// Qt's own reading of its style argument: one leading "-" or "--".
+bool NamesAStyle(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string_view argument = argv[i];
+        if (argument.starts_with("--"))
+            argument.remove_prefix(1);
+        if (argument.starts_with("-style=") || (argument == "-style" && i + 1 < argc))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+int& TApplication::NoteStyleRequest(int& argc, char** argv)
+{
+    styleRequestedAtStart_ = NamesAStyle(argc, argv) || !qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE");
+    return argc;
+}
+
+TApplication::TApplication(int& argc, char** argv)
+    : QApplication(NoteStyleRequest(argc, argv), argv), styleRequested_(styleRequestedAtStart_)
+{
+}
 
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        HandleException(std::current_exception());
-        return false;
+        qFatal("%s: an event handler failed: %s", qPrintable(applicationName()),
+               qPrintable(MessageOf(std::current_exception())));
     }
 }
 

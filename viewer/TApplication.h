@@ -1,6 +1,6 @@
-// The application object. It holds the one place where failures end: every
-// exception from an event handler is caught here, before it can unwind
-// through Qt, and shown to the user in a message box; the program carries on.
+// The application object. Failures end here: event handlers run through
+// Run, which catches whatever they throw before it can unwind through Qt and
+// shows it to the user in a message box; the program carries on.
 #pragma once
 
 #include <QApplication>
@@ -41,5 +41,19 @@ public:
     // character sorts after ".".
     static QString MessageBoxText(const QString& message);
 
+    // Whether the user named a widget style: "-style NAME" or "-style=NAME"
+    // on the command line, or QT_STYLE_OVERRIDE.
+    bool StyleRequested() const { return styleRequested_; }
+
+    // An exception that reaches this point has already unwound through Qt,
+    // which leaves Qt in no state to show a box or go on: it is reported on
+    // the error output and the program ends.
     bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    // QApplication takes its own arguments out of argv: they are read first.
+    static int& NoteStyleRequest(int& argc, char** argv);
+    static inline bool styleRequestedAtStart_ = false;
+
+    bool styleRequested_ = false;
 };

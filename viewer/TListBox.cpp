@@ -1,6 +1,5 @@
 #include "TListBox.h"
 
-#include <QFile>
 #include <QFocusEvent>
 #include <QItemSelectionModel>
 
@@ -13,11 +12,10 @@ QVariant TListBoxItems::data(const QModelIndex& index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid())
         return {};
-    // Bytes that are not UTF-8 show as replacement characters.
-    return QFile::decodeName(Name(index.row()));
+    return files::ToText(names_[static_cast<std::size_t>(index.row())]);
 }
 
-void TListBoxItems::Assign(NameList names)
+void TListBoxItems::Assign(files::NameList names)
 {
     beginResetModel();
     names_ = std::move(names);
@@ -29,9 +27,7 @@ TListBox::TListBox(QWidget* parent) : QListView(parent)
     setModel(&items_);
 }
 
-void TListBox::Clear() { items_.Assign({}); }
-
-void TListBox::SetItems(NameList names) { items_.Assign(std::move(names)); }
+void TListBox::SetItems(files::NameList names) { items_.Assign(std::move(names)); }
 
 int TListBox::Count() const { return items_.rowCount(); }
 

@@ -1,13 +1,12 @@
-// The list of a folder's screen files. Each item keeps its name's exact bytes
-// for opening and shows it decoded for reading; the list does not sort.
+// The list of a folder's screen files. Each item keeps its name exactly as
+// the file system holds it, for opening, and shows it as text; the list
+// does not sort.
 #pragma once
 
-#include "NameList.h"
+#include "files.h"
 
 #include <QAbstractListModel>
-#include <QByteArray>
 #include <QListView>
-
 
 class TListBoxItems : public QAbstractListModel {
     Q_OBJECT
@@ -17,11 +16,11 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
-    QByteArray Name(int row) const { return names_.Bytes(static_cast<std::size_t>(row)); }
-    void Assign(NameList names);
+    files::NativeString Name(int row) const { return files::NativeString(names_[static_cast<std::size_t>(row)]); }
+    void Assign(files::NameList names);
 
 private:
-    NameList names_;
+    files::NameList names_;
 };
 
 class TListBox : public QListView {
@@ -29,14 +28,13 @@ class TListBox : public QListView {
 public:
     explicit TListBox(QWidget* parent = nullptr);
 
-    void Clear();
-    void SetItems(NameList names);  // replaces every item
+    void SetItems(files::NameList names);  // replaces every item
 
     int Count() const;
     // The selected row, or -1 when nothing is selected.
     int ItemIndex() const;
     void SetItemIndex(int row);
-    QByteArray ItemName(int row) const { return items_.Name(row); }
+    files::NativeString ItemName(int row) const { return items_.Name(row); }
     QString ItemText(int row) const;
 
 protected:

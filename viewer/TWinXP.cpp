@@ -1,10 +1,13 @@
 #include "TWinXP.h"
 
-#include <QApplication>
+#include "TApplication.h"
+
 #include <QStyle>
 
 TWinXP::TWinXP(QObject* parent) : QObject(parent)
 {
-    if (QApplication::style()->name().compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0)
+    TApplication* application = TApplication::Instance();
+    if (!application->StyleRequested() &&
+        QApplication::style()->name().compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0)
         QApplication::setStyle(QStringLiteral("Fusion"));
 }

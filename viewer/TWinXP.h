@@ -1,5 +1,6 @@
 // Gives the program the desktop's themed look: Qt's platform style, or
-// Fusion where the platform offers only the plain unthemed one.
+// Fusion where the platform offers only the plain unthemed one and the user
+// asked for no style of their own.
 #pragma once
 
 #include <QObject>

@@ -1,17 +1,11 @@
 #include "Unit1.h"
 
-#include "PosixFiles.h"
-#include "ScreenFileSearch.h"
 #include "TAnchors.h"
 #include "TApplication.h"
-#include "TWinXP.h"
-#include "screen.h"
+#include "screen_qt.h"
+#include "ui_Unit1.h"
 
-#include <QFile>
 #include <QItemSelectionModel>
-
-#include <new>
-#include <span>
 
 // A slot that hands whatever the handler throws to the application, so that
 // no exception unwinds through Qt's signal delivery.
@@ -24,7 +18,12 @@ auto TForm1::Guarded(Handler handler)
 TForm1::TForm1(QWidget* parent) : QWidget(parent)
 {
     WinXP1 = new TWinXP(this);
-    setupUi(this);
+    Ui::TForm1 layout;
+    layout.setupUi(this);
+    Image1 = layout.Image1;
+    DirectoryEdit1 = layout.DirectoryEdit1;
+    ListBox1 = layout.ListBox1;
+    CheckBox1 = layout.CheckBox1;
     new TAnchors(this);
     move(203, 166);  // the designed position; Designer keeps only the size of a top-level window
 
@@ -52,8 +51,8 @@ void TForm1::ListBox1Click()
     const int index = ListBox1->ItemIndex();
     if (index < 0)
         return;
-    const QByteArray path = ExpandedFolderPath() + '/' + ListBox1->ItemName(index);
-    const QByteArray stream = ReadFilePrefix(path, static_cast<qsizetype>(screen::kFileSize));
+    const files::NativeString path = files::Join(FolderPath(), ListBox1->ItemName(index));
+    const QByteArray stream = files::ReadPrefix(path, static_cast<qsizetype>(screen::kFileSize));
     Image1->setPicture(ScreenToBitmap(stream));
 }
 
@@ -61,24 +60,8 @@ void TForm1::CheckBox1Click() { Image1->setStretch(CheckBox1->isChecked()); }
 
 void TForm1::DirectoryEdit1Change() { ListScreenFiles(); }
 
-QImage TForm1::ScreenToBitmap(QByteArrayView Stream)
-{
-    QImage bitmap(screen::kWidth, screen::kHeight, QImage::Format_RGB32);
-    if (bitmap.isNull())
-        throw std::bad_alloc();
-    // 256 RGB32 pixels make a 1024-byte row with no padding, so the decoder
-    // writes the whole picture in place.
-    const std::span<screen::Pixel, screen::kPixelCount> pixels(reinterpret_cast<screen::Pixel*>(bitmap.bits()),
-                                                               screen::kPixelCount);
-    screen::Decode(std::as_bytes(std::span(Stream.data(), static_cast<std::size_t>(Stream.size()))), pixels,
-                   screen::TopByte::Opaque);
-    return bitmap;
-}
+QImage TForm1::ScreenToBitmap(QByteArrayView Stream) { return screen::ToQImage(Stream); }
 
-void TForm1::ListScreenFiles()
-{
-    ListBox1->Clear();
-    ListBox1->SetItems(FindScreenFiles(ExpandedFolderPath()));
-}
+void TForm1::ListScreenFiles() { ListBox1->SetItems(files::FindScreenFiles(FolderPath())); }
 
-QByteArray TForm1::ExpandedFolderPath() const { return QFile::encodeName(DirectoryEdit1->text()); }
+files::NativeString TForm1::FolderPath() const { return files::FromText(DirectoryEdit1->text()); }

@@ -2,21 +2,28 @@
 // "Stretch" switch and the image view. Its layout comes from Unit1.ui.
 #pragma once
 
-#include "ui_Unit1.h"
+#include "TImage.h"
+#include "TJvDirectoryEdit.h"
+#include "TListBox.h"
+#include "TWinXP.h"
+#include "files.h"
 
-#include <QByteArray>
 #include <QByteArrayView>
+#include <QCheckBox>
 #include <QImage>
 #include <QWidget>
 
-class TWinXP;
-
-class TForm1 : public QWidget, public Ui::TForm1 {
+class TForm1 : public QWidget {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
+    // The controls, named as in Unit1.ui; the window owns them.
+    TImage* Image1 = nullptr;
+    TJvDirectoryEdit* DirectoryEdit1 = nullptr;
+    TListBox* ListBox1 = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
     TWinXP* WinXP1 = nullptr;
 
     // Event handlers. They throw on failure; the application shows it.
@@ -29,8 +36,8 @@ public:
     static QImage ScreenToBitmap(QByteArrayView Stream);
     // Fills the list with the screen files of the folder field's folder.
     void ListScreenFiles();
-    // The folder field's path as the file system takes it.
-    QByteArray ExpandedFolderPath() const;
+    // The folder field's text as the file system takes it.
+    files::NativeString FolderPath() const;
 
 private:
     template <typename Handler>

@@ -1,7 +1,7 @@
 #include "ViewerTestSupport.h"
 
 #include "TApplication.h"
-#include "screen.h"
+#include "support/ClosedForm.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -11,10 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <filesystem>
 #include <random>
-#include <span>
 #include <stdexcept>
 
 ScreenFolder::ScreenFolder()
@@ -61,10 +59,19 @@ void ScreenFolder::MakeLink(const QByteArray& name, const QByteArray& target) co
         throw std::runtime_error("cannot make link " + name.toStdString());
 }
 
+files::NativeString NativeName(const QByteArray& bytes)
+{
+#if defined(_WIN32)
+    return files::FromText(QString::fromUtf8(bytes));
+#else
+    return bytes.toStdString();
+#endif
+}
+
 QByteArray RandomScreen(std::uint32_t seed)
 {
     std::mt19937 random(seed);
-    QByteArray file(static_cast<qsizetype>(screen::kFileSize), '\0');
+    QByteArray file(6912, '\0');
     for (char& byte : file)
         byte = static_cast<char>(random() & 0xFF);
     return file;
@@ -72,24 +79,21 @@ QByteArray RandomScreen(std::uint32_t seed)
 
 QByteArray PaperScreen(std::uint8_t attribute)
 {
-    QByteArray file(static_cast<qsizetype>(screen::kFileSize), '\0');
-    std::memset(file.data() + screen::kAttributeOffset, attribute, screen::kAttributeSize);
+    QByteArray file(6144, '\0');
+    file.append(768, static_cast<char>(attribute));
     return file;
 }
 
-QImage DecodedPicture(const QByteArray& file)
+QImage ExpectedPicture(const QByteArray& file)
 {
-    QImage picture(screen::kWidth, screen::kHeight, QImage::Format_RGB32);
-    std::vector<screen::Pixel> pixels(screen::kPixelCount);
-    screen::Decode(std::as_bytes(std::span(file.constData(), static_cast<std::size_t>(file.size()))),
-                   std::span<screen::Pixel, screen::kPixelCount>(pixels.data(), pixels.size()));
-    for (int y = 0; y < screen::kHeight; ++y)
-        for (int x = 0; x < screen::kWidth; ++x)
-            picture.setPixel(x, y, 0xFF000000 | pixels[static_cast<std::size_t>(y * screen::kWidth + x)]);
+    QImage picture(256, 192, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, 0xFF000000 | closed_form::Pixel(file, x, y));
     return picture;
 }
 
-QRgb PaperColour(std::uint8_t index) { return 0xFF000000 | screen::kPalette[index & 7]; }
+QRgb PaperColour(std::uint8_t index) { return 0xFF000000 | closed_form::kPalette[index & 7]; }
 
 MessageBoxWatcher::MessageBoxWatcher()
 {

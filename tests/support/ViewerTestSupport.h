@@ -2,6 +2,8 @@
 // and a watcher that answers the application's message boxes.
 #pragma once
 
+#include "files.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QMessageBox>
@@ -12,6 +14,9 @@
 
 #include <cstdint>
 #include <vector>
+
+// A name as the file layer holds it, from the bytes a test wrote it with.
+files::NativeString NativeName(const QByteArray& bytes);
 
 // A temporary folder that tests fill with entries of every kind.
 class ScreenFolder {
@@ -38,8 +43,9 @@ private:
 QByteArray RandomScreen(std::uint32_t seed);
 // A screen file with no pixel set: every cell shows `attribute`'s paper.
 QByteArray PaperScreen(std::uint8_t attribute);
-// The picture that the decoder makes of `file`, as an RGB32 image.
-QImage DecodedPicture(const QByteArray& file);
+// The picture that `file` shows, pixel by pixel from the format's closed
+// form (not through the decoder), as an RGB32 image.
+QImage ExpectedPicture(const QByteArray& file);
 // The 0xAARRGGBB colour of PAPER `index`.
 QRgb PaperColour(std::uint8_t index);
 

@@ -1,29 +1,31 @@
-#include "ScreenFileSearch.h"
-
-#include "PosixFiles.h"
-
-#include <QString>
+// Finding a folder's screen files and putting them in order. No system
+// calls here: the listing comes from ForEachEntry.
+#include "files.h"
 
 #include <algorithm>
 #include <cstring>
-#include <string>
+#include <type_traits>
+
+namespace files {
 
 namespace {
 
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+NameChar AsciiUpper(NameChar c) { return (c >= 'a' && c <= 'z') ? static_cast<NameChar>(c - 'a' + 'A') : c; }
 
-bool IsAscii(std::string_view name)
+bool IsAscii(NativeView name)
 {
-    return std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return std::all_of(name.begin(), name.end(),
+                       [](NameChar c) { return static_cast<std::make_unsigned_t<NameChar>>(c) < 0x80; });
 }
 
-// The name in upper case, compared byte by byte.
-std::string CollationKey(std::string_view name)
+// The name in upper case as UTF-8, compared byte by byte: the order of the
+// letters' code points, whatever the file system's form of the name.
+std::string CollationKey(NativeView name)
 {
     if (!IsAscii(name))
-        return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).toUpper().toStdString();
-    std::string key(name);
-    std::transform(key.begin(), key.end(), key.begin(), AsciiUpper);
+        return ToText(name).toUpper().toStdString();
+    std::string key(name.size(), '\0');
+    std::transform(name.begin(), name.end(), key.begin(), [](NameChar c) { return static_cast<char>(AsciiUpper(c)); });
     return key;
 }
 
@@ -44,12 +46,13 @@ std::uint64_t BigEndian(const char* bytes)
     return value;
 }
 
-SortEntry MakeSortEntry(std::string_view name, std::uint32_t index)
+SortEntry MakeSortEntry(NativeView name, std::uint32_t index)
 {
     char prefix[16] = {};
     if (IsAscii(name)) {
         const std::size_t length = std::min(name.size(), sizeof prefix);
-        std::transform(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(length), prefix, AsciiUpper);
+        std::transform(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(length), prefix,
+                       [](NameChar c) { return static_cast<char>(AsciiUpper(c)); });
     } else {
         const std::string key = CollationKey(name);
         std::memcpy(prefix, key.data(), std::min(key.size(), sizeof prefix));
@@ -59,20 +62,20 @@ SortEntry MakeSortEntry(std::string_view name, std::uint32_t index)
 
 }  // namespace
 
-bool IsScreenFileName(std::string_view name)
+bool IsScreenFileName(NativeView name)
 {
     constexpr std::string_view extension = ".SCR";
     if (name.size() < extension.size())
         return false;
-    const std::string_view tail = name.substr(name.size() - extension.size());
+    const NativeView tail = name.substr(name.size() - extension.size());
     return std::equal(tail.begin(), tail.end(), extension.begin(),
-                      [](char c, char upper) { return AsciiUpper(c) == upper; });
+                      [](NameChar c, char upper) { return AsciiUpper(c) == static_cast<NameChar>(upper); });
 }
 
-NameList FindScreenFiles(const QByteArray& folder)
+NameList FindScreenFiles(NativeView folder)
 {
     NameList found;
-    ForEachDirectoryEntry(folder + '/', [&found](std::string_view name) {
+    ForEachEntry(folder, [&found](NativeView name) {
         if (IsScreenFileName(name))
             found.Append(name);
     });
@@ -86,16 +89,18 @@ NameList FindScreenFiles(const QByteArray& folder)
             return a.high < b.high;
         if (a.low != b.low)
             return a.low < b.low;
-        // Names equal but for case fall back to their bytes: the order is total.
-        const std::string_view nameA = found[a.index], nameB = found[b.index];
+        // Names equal but for case fall back to their own units: the order is total.
+        const NativeView nameA = found[a.index], nameB = found[b.index];
         if (const int byKey = CollationKey(nameA).compare(CollationKey(nameB)); byKey != 0)
             return byKey < 0;
         return nameA < nameB;
     });
 
     NameList sorted;
-    sorted.Reserve(found.Size(), found.ByteSize());
+    sorted.Reserve(found.Size(), found.CharCount());
     for (const SortEntry& entry : order)
         sorted.Append(found[entry.index]);
     return sorted;
 }
+
+}  // namespace files

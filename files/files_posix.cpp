@@ -1,6 +1,7 @@
-#include "PosixFiles.h"
+// The file layer on POSIX systems: names are the file system's bytes.
+#include "files.h"
 
-#include "FileErrors.h"
+#include <QFile>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,6 +12,8 @@
 #include <cerrno>
 #include <memory>
 #include <new>
+
+namespace files {
 
 namespace {
 
@@ -36,22 +39,30 @@ private:
 
 }  // namespace
 
-void ForEachDirectoryEntry(const QByteArray& folder, const std::function<void(std::string_view)>& visit)
+NativeString FromText(const QString& text) { return QFile::encodeName(text).toStdString(); }
+
+QString ToText(NativeView name)
 {
-    const std::unique_ptr<DIR, DirCloser> dir(opendir(folder.constData()));
+    return QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size())));
+}
+
+void ForEachEntry(NativeView folder, const std::function<void(NativeView)>& visit)
+{
+    const std::unique_ptr<DIR, DirCloser> dir(opendir(Join(folder, {}).c_str()));
     if (!dir)
         return;
     while (const dirent* entry = readdir(dir.get())) {
-        const std::string_view name(entry->d_name);
+        const NativeView name(entry->d_name);
         if (name != "." && name != "..")
             visit(name);
     }
 }
 
-QByteArray ReadFilePrefix(const QByteArray& path, qsizetype maxBytes)
+QByteArray ReadPrefix(NativeView path, qsizetype maxBytes)
 {
+    const NativeString terminated(path);
     // O_NONBLOCK: opening a FIFO returns at once instead of waiting for a writer.
-    const FileDescriptor file(open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    const FileDescriptor file(open(terminated.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     struct stat status {};
     if (file.get() < 0 || fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
         throw EFOpenError(path);
@@ -79,3 +90,5 @@ QByteArray ReadFilePrefix(const QByteArray& path, qsizetype maxBytes)
     bytes.truncate(filled);
     return bytes;
 }
+
+}  // namespace files

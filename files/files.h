@@ -1,0 +1,114 @@
+// The file layer: the only code that asks the operating system to list a
+// folder or read a file. Names and paths stay exactly as the file system
+// holds them (bytes on POSIX, UTF-16 on Windows); they become text only to
+// be shown, and typed text becomes a path only through FromText.
+//
+// The operating system's part is one implementation file per system
+// (files_posix.cpp, ...); finding and ordering screen files is shared.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace files {
+
+// One unit of a name as the file system stores it.
+#if defined(_WIN32)
+using NameChar = wchar_t;  // UTF-16
+#else
+using NameChar = char;  // bytes, in no particular encoding
+#endif
+using NativeString = std::basic_string<NameChar>;
+using NativeView = std::basic_string_view<NameChar>;
+
+// Text typed or chosen by the user, as a path the file system takes.
+NativeString FromText(const QString& text);
+// A name or path as text to show; what does not decode shows as U+FFFD.
+QString ToText(NativeView name);
+
+// `folder`, "/" and `name`, whatever `folder` ends with: an empty folder
+// joins to the root.
+inline NativeString Join(NativeView folder, NativeView name)
+{
+    NativeString path;
+    path.reserve(folder.size() + 1 + name.size());
+    path.append(folder).append(1, NameChar('/')).append(name);
+    return path;
+}
+
+// Calls `visit` with the name of each entry of `folder` (the entries of
+// Join(folder, "")) but "." and "..". A folder that is missing, unreadable
+// or not a folder has no entries.
+void ForEachEntry(NativeView folder, const std::function<void(NativeView name)>& visit);
+
+// The first `maxBytes` bytes of the regular file at `path` (or all of a
+// shorter one). Anything but a regular file, or a link to one, is refused
+// without waiting on it: a FIFO with no writer would otherwise block.
+// Throws EFOpenError, EReadError or EOutOfMemory.
+QByteArray ReadPrefix(NativeView path, qsizetype maxBytes);
+
+// The failures of reading a file, each carrying the text the user sees.
+class EFOpenError : public std::runtime_error {
+public:
+    explicit EFOpenError(NativeView path)
+        : std::runtime_error("Cannot open file " + ToText(path).toStdString())
+    {
+    }
+};
+
+class EReadError : public std::runtime_error {
+public:
+    EReadError() : std::runtime_error("Stream read error") {}
+};
+
+class EOutOfMemory : public std::runtime_error {
+public:
+    EOutOfMemory() : std::runtime_error("Out of memory while expanding memory stream") {}
+};
+
+// Names held in one buffer: a folder of 100,000 entries costs two
+// allocations instead of one per name.
+class NameList {
+public:
+    void Append(NativeView name)
+    {
+        chars_.append(name);
+        ends_.push_back(static_cast<std::uint32_t>(chars_.size()));
+    }
+
+    std::size_t Size() const { return ends_.size(); }
+    std::size_t CharCount() const { return chars_.size(); }
+
+    NativeView operator[](std::size_t i) const
+    {
+        const std::uint32_t begin = i == 0 ? 0 : ends_[i - 1];
+        return NativeView(chars_).substr(begin, ends_[i] - begin);
+    }
+
+    void Reserve(std::size_t names, std::size_t chars)
+    {
+        ends_.reserve(names);
+        chars_.reserve(chars);
+    }
+
+private:
+    NativeString chars_;
+    std::vector<std::uint32_t> ends_;  // where each name ends in chars_
+};
+
+// Whether `name` ends in ".scr", in any letter case.
+bool IsScreenFileName(NativeView name);
+
+// The screen files of `folder`: every entry whose name ends in ".scr",
+// whatever its kind, in a stable case-insensitive order. A missing or
+// unreadable folder gives none.
+NameList FindScreenFiles(NativeView folder);
+
+}  // namespace files

@@ -1,0 +1,96 @@
+// The file layer on its own: joining, listing and bounded reading. The
+// window's tests cover the same calls as the user meets them.
+#include "files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace {
+
+using files::NativeString;
+
+NativeString Native(const char* text) { return files::FromText(QString::fromUtf8(text)); }
+
+std::set<NativeString> Entries(const NativeString& folder)
+{
+    std::set<NativeString> names;
+    files::ForEachEntry(folder, [&names](files::NativeView name) { names.emplace(name); });
+    return names;
+}
+
+void Write(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+TEST(Join, AlwaysPutsOneSlashBetween)
+{
+    struct Case {
+        const char* folder;
+        const char* name;
+        const char* path;
+    };
+    for (const Case& c : {Case{"a", "b.scr", "a/b.scr"}, Case{".", "b.scr", "./b.scr"},
+                          Case{"a/", "b.scr", "a//b.scr"}, Case{"", "b.scr", "/b.scr"}, Case{"/", "", "//"}})
+        EXPECT_EQ(files::Join(Native(c.folder), Native(c.name)), Native(c.path)) << c.folder << " + " << c.name;
+}
+
+// An empty folder path names the root, as joining it with "/" does.
+TEST(ForEachEntry, EmptyFolderListsTheRoot)
+{
+    const std::set<NativeString> root = Entries(Native("/"));
+    ASSERT_FALSE(root.empty());
+    EXPECT_EQ(Entries(NativeString()), root);
+}
+
+TEST(ForEachEntry, ListsEveryKindButDotAndDotDot)
+{
+    QTemporaryDir folder;
+    Write(folder.filePath("a.scr"), "x");
+    ASSERT_TRUE(QDir(folder.path()).mkdir("sub"));
+    EXPECT_EQ(Entries(files::FromText(folder.path())), (std::set<NativeString>{Native("a.scr"), Native("sub")}));
+    EXPECT_TRUE(Entries(files::FromText(folder.filePath("missing"))).empty());
+    EXPECT_TRUE(Entries(files::FromText(folder.filePath("a.scr"))).empty());
+}
+
+TEST(IsScreenFileName, EndsInScrInAnyCase)
+{
+    for (const char* name : {"a.scr", "A.SCR", "b.Scr", ".scr", "x.sCR"})
+        EXPECT_TRUE(files::IsScreenFileName(Native(name))) << name;
+    for (const char* name : {"", "scr", "xscr", "a.scr.bak", "a.sc", "a.scrx", "a_scr"})
+        EXPECT_FALSE(files::IsScreenFileName(Native(name))) << name;
+}
+
+TEST(ReadPrefix, ReadsAtMostTheBytesAskedFor)
+{
+    QTemporaryDir folder;
+    QByteArray bytes(10000, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 13);
+    Write(folder.filePath("long.scr"), bytes);
+    Write(folder.filePath("short.scr"), bytes.left(100));
+    Write(folder.filePath("empty.scr"), {});
+
+    EXPECT_EQ(files::ReadPrefix(files::FromText(folder.filePath("long.scr")), 6912), bytes.left(6912));
+    EXPECT_EQ(files::ReadPrefix(files::FromText(folder.filePath("short.scr")), 6912), bytes.left(100));
+    EXPECT_EQ(files::ReadPrefix(files::FromText(folder.filePath("empty.scr")), 6912), QByteArray());
+    EXPECT_THROW(files::ReadPrefix(files::FromText(folder.path()), 6912), files::EFOpenError);
+    EXPECT_THROW(files::ReadPrefix(files::FromText(folder.filePath("missing.scr")), 6912), files::EFOpenError);
+}
+
+TEST(Errors, CarryTheTextsTheUserSees)
+{
+    EXPECT_STREQ(files::EFOpenError(Native("./a b.scr")).what(), "Cannot open file ./a b.scr");
+    EXPECT_STREQ(files::EReadError().what(), "Stream read error");
+    EXPECT_STREQ(files::EOutOfMemory().what(), "Out of memory while expanding memory stream");
+}
+
+}  // namespace
