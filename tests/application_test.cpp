@@ -9,7 +9,9 @@
 #include <QProcess>
 #include <QStyle>
 #include <QTest>
+#include <QTimer>
 
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -60,10 +62,10 @@ ChildRun RunChild(const QStringList& arguments, const QProcessEnvironment& envir
             QString::fromUtf8(child.readAllStandardError())};
 }
 
-QProcessEnvironment ChildEnvironment()
+QProcessEnvironment ChildEnvironment(const QString& platform = "offscreen")
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("QT_QPA_PLATFORM", platform);
     environment.remove("QT_STYLE_OVERRIDE");
     return environment;
 }
@@ -80,7 +82,7 @@ private slots:
         QTest::addColumn<QString>("styleOverride");
         QTest::addColumn<QString>("style");
 
-        // This platform offers the unthemed style: the window picks Fusion.
+        // The minimal platform offers only the unthemed style.
         QTest::newRow("nothing asked") << QStringList{} << QString() << "fusion";
         QTest::newRow("-style windows") << QStringList{"-style", "windows"} << QString() << "windows";
         QTest::newRow("-style=windows") << QStringList{"-style=windows"} << QString() << "windows";
@@ -93,7 +95,7 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(QString, styleOverride);
         QFETCH(QString, style);
-        QProcessEnvironment environment = ChildEnvironment();
+        QProcessEnvironment environment = ChildEnvironment("minimal");
         if (!styleOverride.isEmpty())
             environment.insert("QT_STYLE_OVERRIDE", styleOverride);
 

@@ -2,16 +2,17 @@
 # Installs the build into a temporary prefix, validates the desktop entry and
 # AppStream metadata there, and starts the installed program (offscreen),
 # checking that it touches no file of the build or source tree.
-# Usage: install_test.sh build-dir source-dir
+# Usage: install_test.sh build-dir source-dir [configuration]
 set -euo pipefail
 build=$(realpath "$1")
 source=$(realpath "$2")
+config=${3:-Release}
 id=org.orvane.Orvane
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
-cmake --install "$build" --prefix "$prefix" >/dev/null
+cmake --install "$build" --config "$config" --prefix "$prefix" >/dev/null
 
 fail() { echo "FAIL: $*"; exit 1; }
 

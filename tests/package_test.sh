@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Builds the Debian package and checks its control fields and contents.
-# Usage: package_test.sh build-dir
+# Usage: package_test.sh build-dir [configuration]
 set -euo pipefail
 build=$(realpath "$1")
+config=${2:-Release}
 id=org.orvane.Orvane
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" || { cat "$work/cpack.log"; fail "cpack"; }
+cpack -G DEB -C "$config" --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" || { cat "$work/cpack.log"; fail "cpack"; }
 deb=$(ls "$work"/orvane_*.deb)
 
 field() { dpkg-deb -f "$deb" "$1"; }
