@@ -9,9 +9,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
 
-#include <cstdint>
+#include <cstddef>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -32,6 +34,10 @@ using NativeView = std::basic_string_view<NameChar>;
 NativeString FromText(const QString& text);
 // A name or path as text to show; what does not decode shows as U+FFFD.
 QString ToText(NativeView name);
+
+// The folder that a local file URL names, exactly (a name that is not
+// UTF-8 stays as it is), without a trailing separator but the root's.
+NativeString FolderFromUrl(const QUrl& url);
 
 // `folder`, "/" and `name`, whatever `folder` ends with: an empty folder
 // joins to the root.
@@ -74,13 +80,18 @@ public:
 };
 
 // Names held in one buffer: a folder of 100,000 entries costs two
-// allocations instead of one per name.
-class NameList {
+// allocations instead of one per name. `Offset` holds where each name ends;
+// a list that would outgrow it refuses the name (std::length_error), which
+// with the default, std::size_t, no list that fits in memory does.
+template <typename Offset>
+class BasicNameList {
 public:
     void Append(NativeView name)
     {
+        if (name.size() > std::numeric_limits<Offset>::max() - chars_.size())
+            throw std::length_error("too many names");
         chars_.append(name);
-        ends_.push_back(static_cast<std::uint32_t>(chars_.size()));
+        ends_.push_back(static_cast<Offset>(chars_.size()));
     }
 
     std::size_t Size() const { return ends_.size(); }
@@ -88,7 +99,7 @@ public:
 
     NativeView operator[](std::size_t i) const
     {
-        const std::uint32_t begin = i == 0 ? 0 : ends_[i - 1];
+        const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
         return NativeView(chars_).substr(begin, ends_[i] - begin);
     }
 
@@ -100,8 +111,10 @@ public:
 
 private:
     NativeString chars_;
-    std::vector<std::uint32_t> ends_;  // where each name ends in chars_
+    std::vector<Offset> ends_;  // where each name ends in chars_
 };
+
+using NameList = BasicNameList<std::size_t>;
 
 // Whether `name` ends in ".scr", in any letter case.
 bool IsScreenFileName(NativeView name);

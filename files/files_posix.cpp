@@ -46,6 +46,14 @@ QString ToText(NativeView name)
     return QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size())));
 }
 
+NativeString FolderFromUrl(const QUrl& url)
+{
+    NativeString folder = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
+
 void ForEachEntry(NativeView folder, const std::function<void(NativeView)>& visit)
 {
     const std::unique_ptr<DIR, DirCloser> dir(opendir(Join(folder, {}).c_str()));
@@ -61,9 +69,15 @@ void ForEachEntry(NativeView folder, const std::function<void(NativeView)>& visi
 QByteArray ReadPrefix(NativeView path, qsizetype maxBytes)
 {
     const NativeString terminated(path);
-    // O_NONBLOCK: opening a FIFO returns at once instead of waiting for a writer.
-    const FileDescriptor file(open(terminated.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    // Only a regular file is opened: opening a FIFO, a device or a socket
+    // can be noticed by another program (a writer blocked on a FIFO is
+    // released, then dies of SIGPIPE when we close it).
     struct stat status {};
+    if (stat(terminated.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        throw EFOpenError(path);
+    // The path may have changed since: the open never waits (O_NONBLOCK) and
+    // the check is made again on what was opened.
+    const FileDescriptor file(open(terminated.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (file.get() < 0 || fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
         throw EFOpenError(path);
 

@@ -3,6 +3,7 @@
 #include "files.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 

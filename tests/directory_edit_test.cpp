@@ -16,10 +16,10 @@
 namespace {
 
 // Records where the chooser was asked to start and answers with `answer`
-// (an empty string is Cancel).
+// (an empty URL is Cancel).
 struct StandInChooser {
     std::optional<QString> startedAt;
-    QString answer;
+    QUrl answer;
 
     void Install(TJvDirectoryEdit* field)
     {
@@ -80,7 +80,7 @@ private slots:
         folder.MakeFolder("sub");
         folder.WriteFile("sub/in-sub.scr", PaperScreen(0x08));
         ShownForm shown;
-        shown.chooser.answer = folder.Path() + "/sub/";
+        shown.chooser.answer = QUrl::fromLocalFile(folder.Path() + "/sub/");
 
         shown.form.DirectoryEdit1->Browse();
 
@@ -99,9 +99,39 @@ private slots:
     void okWithTheRootKeepsItsSlash()
     {
         ShownForm shown;
-        shown.chooser.answer = "/";
+        shown.chooser.answer = QUrl::fromLocalFile("/");
         shown.form.DirectoryEdit1->Browse();
         QCOMPARE(shown.form.DirectoryEdit1->text(), QString("/"));
+    }
+
+    // A chosen folder keeps its name's bytes, which need not be UTF-8, until
+    // the user edits the field; the field shows them as text.
+    void chosenFolderIsKeptExactlyUntilEdited()
+    {
+        const ScreenFolder folder;
+        const QByteArray latin1 = "caf\xE9";
+        folder.MakeFolder(latin1);
+        folder.WriteFile(latin1 + "/in.scr", PaperScreen(3 << 3));
+        ShownForm shown;
+        shown.chooser.answer = QUrl::fromEncoded("file://" + QUrl::toPercentEncoding(folder.Path(), "/") + "/caf%E9");
+
+        shown.form.DirectoryEdit1->Browse();
+
+        QCOMPARE(shown.form.DirectoryEdit1->text(), folder.Path() + "/caf" + QChar(QChar::ReplacementCharacter));
+        QCOMPARE(shown.form.ListBox1->Count(), 1);
+        const MessageBoxWatcher boxes;
+        shown.form.ListBox1->SetItemIndex(0);
+        QVERIFY(boxes.Shown().empty());
+        QCOMPARE(shown.form.Image1->Picture().pixel(0, 0), PaperColour(3));
+
+        // Edited, even back to the same text, the field is text again, and
+        // this text names no folder.
+        shown.form.DirectoryEdit1->setFocus();
+        QTest::keyClick(shown.form.DirectoryEdit1, Qt::Key_End);
+        QTest::keyClicks(shown.form.DirectoryEdit1, "x");
+        QTest::keyClick(shown.form.DirectoryEdit1, Qt::Key_Backspace);
+        QTest::keyClick(shown.form.DirectoryEdit1, Qt::Key_Return);
+        QCOMPARE(shown.form.ListBox1->Count(), 0);
     }
 
     void cancelLeavesTheFieldAndReturnsFocus()

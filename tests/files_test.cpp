@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -59,6 +61,34 @@ TEST(ForEachEntry, ListsEveryKindButDotAndDotDot)
     EXPECT_EQ(Entries(files::FromText(folder.path())), (std::set<NativeString>{Native("a.scr"), Native("sub")}));
     EXPECT_TRUE(Entries(files::FromText(folder.filePath("missing"))).empty());
     EXPECT_TRUE(Entries(files::FromText(folder.filePath("a.scr"))).empty());
+}
+
+TEST(FolderFromUrl, KeepsTheNameExactlyWithoutTrailingSlash)
+{
+    EXPECT_EQ(files::FolderFromUrl(QUrl::fromLocalFile("/tmp/a b/")), Native("/tmp/a b"));
+    EXPECT_EQ(files::FolderFromUrl(QUrl::fromLocalFile("/")), Native("/"));
+    EXPECT_EQ(files::FolderFromUrl(QUrl::fromLocalFile(QString::fromUtf8("/tmp/caf\u00e9"))), Native("/tmp/caf\u00e9"));
+#if !defined(_WIN32)
+    EXPECT_EQ(files::FolderFromUrl(QUrl::fromEncoded("file:///tmp/caf%E9//")), NativeString("/tmp/caf\xE9"));
+#endif
+}
+
+// Offsets are a template parameter so that the limit shows at 255 bytes
+// instead of 4 GiB.
+TEST(NameList, ReadsBackEveryNameUpToItsOffsetsLimit)
+{
+    files::BasicNameList<std::uint8_t> names;
+    names.Append(NativeString(200, 'a'));
+    names.Append(NativeString());
+    names.Append(NativeString(55, 'b'));  // ends at 255, the largest offset
+    EXPECT_THROW(names.Append(Native("c")), std::length_error);
+    names.Append(NativeString());
+
+    ASSERT_EQ(names.Size(), 4u);
+    EXPECT_EQ(names[0], NativeString(200, 'a'));
+    EXPECT_EQ(names[1], NativeString());
+    EXPECT_EQ(names[2], NativeString(55, 'b'));
+    EXPECT_EQ(names[3], NativeString());
 }
 
 TEST(IsScreenFileName, EndsInScrInAnyCase)

@@ -5,7 +5,9 @@
 #include "Unit1.h"
 #include "support/ViewerTestSupport.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 
 #include <fcntl.h>
@@ -35,6 +37,21 @@ void ClickEntry(TForm1& form, const QByteArray& name)
     QVERIFY(index.isValid());
     QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, {},
                       form.ListBox1->visualRect(index).center());
+}
+
+// Waits until process `pid` is blocked opening a FIFO for writing, as
+// Linux reports it; elsewhere waits long enough for a shell to get there.
+void WaitUntilWaitingForAReader(qint64 pid)
+{
+    QFile wchan(QString("/proc/%1/wchan").arg(pid));
+    for (int i = 0; i < 500; ++i) {
+        if (wchan.open(QIODevice::ReadOnly)) {
+            if (wchan.readAll() == "wait_for_partner")
+                return;
+            wchan.close();
+        }
+        QTest::qWait(10);
+    }
 }
 
 }  // namespace
@@ -152,6 +169,59 @@ private slots:
         QCOMPARE(form.Image1->Picture(), before);
         QCOMPARE(form.ListBox1->ItemIndex(), RowOf(form, name));
         QVERIFY(form.isEnabled());
+    }
+
+    // Only regular files are opened: opening a FIFO would release a writer
+    // waiting for a reader, which closing it then kills with SIGPIPE.
+    void fifoWithAWaitingWriterIsLeftAlone()
+    {
+        const ScreenFolder folder;
+        folder.MakeFifo("pipe.scr");
+        QProcess writer;
+        writer.start("sh", {"-c", "exec yes > \"$0\"", QFile::decodeName(folder.EntryPath("pipe.scr"))});
+        QVERIFY(writer.waitForStarted());
+        WaitUntilWaitingForAReader(writer.processId());
+        TForm1 form;
+        ShowFolder(form, folder);
+
+        const MessageBoxWatcher boxes;
+        ClickEntry(form, "pipe.scr");
+
+        QCOMPARE(boxes.Shown().size(), std::size_t{1});
+        QTest::qWait(300);
+        QCOMPARE(writer.state(), QProcess::Running);
+        writer.kill();
+        writer.waitForFinished();
+    }
+
+    // A click that takes the focus from an edited folder field lists the
+    // typed folder first; it must not then open the row now under it.
+    void clickThatRefillsTheListOpensNothing()
+    {
+        const ScreenFolder first, second;
+        first.WriteFile("a.scr", PaperScreen(1 << 3));
+        second.WriteFile("x.scr", PaperScreen(3 << 3));
+        second.WriteFile("y.scr", PaperScreen(4 << 3));
+        TForm1 form;
+        ShowFolder(form, first);
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.DirectoryEdit1->setFocus();
+        form.DirectoryEdit1->selectAll();
+        QTest::keyClicks(form.DirectoryEdit1, second.Path());
+
+        const MessageBoxWatcher boxes;
+        ClickEntry(form, "a.scr");
+
+        QCOMPARE(RowOf(form, "x.scr"), 0);  // the typed folder, listed as the field lost the focus
+        QCOMPARE(form.ListBox1->ItemIndex(), -1);
+        QVERIFY(form.Image1->Picture().isNull());
+        QVERIFY(boxes.Shown().empty());
+
+        // The next click opens the entry under the pointer.
+        QCoreApplication::processEvents();
+        ClickEntry(form, "y.scr");
+        QCOMPARE(form.ListBox1->ItemIndex(), RowOf(form, "y.scr"));
+        QCOMPARE(form.Image1->Picture().pixel(0, 0), PaperColour(4));
     }
 
     void messageGetsAPeriodWhenItEndsAfterOne_data()

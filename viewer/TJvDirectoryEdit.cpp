@@ -10,9 +10,10 @@
 
 namespace {
 
-QString ChooseWithDesktopDialog(QWidget* parent, const QString& startFolder)
+QUrl ChooseWithDesktopDialog(QWidget* parent, const QString& startFolder)
 {
-    return QFileDialog::getExistingDirectory(parent, QString(), startFolder, QFileDialog::ShowDirsOnly);
+    return QFileDialog::getExistingDirectoryUrl(parent, QString(), QUrl::fromLocalFile(startFolder),
+                                                QFileDialog::ShowDirsOnly, {QStringLiteral("file")});
 }
 
 }  // namespace
@@ -25,6 +26,7 @@ TJvDirectoryEdit::TJvDirectoryEdit(QWidget* parent) : QLineEdit(parent), chooser
     browse->setToolTip(tr("Browse for a folder (Alt+Down)"));
     connect(browse, &QAction::triggered, this, &TJvDirectoryEdit::Browse);
 
+    connect(this, &QLineEdit::textChanged, this, [this] { textIsFolder_ = false; });
     connect(this, &QLineEdit::returnPressed, this, [this] {
         setModified(false);
         emit FolderChanged();
@@ -38,6 +40,18 @@ TJvDirectoryEdit::TJvDirectoryEdit(QWidget* parent) : QLineEdit(parent), chooser
     });
 }
 
+files::NativeString TJvDirectoryEdit::Folder() const
+{
+    return textIsFolder_ ? folder_ : files::FromText(text());
+}
+
+void TJvDirectoryEdit::SetFolder(files::NativeString folder)
+{
+    setText(files::ToText(folder));
+    folder_ = std::move(folder);
+    textIsFolder_ = true;
+}
+
 QString TJvDirectoryEdit::BrowseStartFolder() const
 {
     const QString folder = text();
@@ -49,13 +63,12 @@ QString TJvDirectoryEdit::BrowseStartFolder() const
 
 void TJvDirectoryEdit::Browse()
 {
-    const QString chosen = chooser_(window(), BrowseStartFolder());
+    const QUrl chosen = chooser_(window(), BrowseStartFolder());
     setFocus(Qt::OtherFocusReason);
     if (chosen.isEmpty())
         return;
-    // cleanPath drops any trailing slash but the root's.
-    lastChosen_ = QDir::cleanPath(QDir(chosen).absolutePath());
-    setText(lastChosen_);
+    SetFolder(files::FolderFromUrl(chosen));
+    lastChosen_ = text();
     emit FolderChanged();
 }
 

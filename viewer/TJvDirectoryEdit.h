@@ -2,7 +2,10 @@
 // inside its right end (and Alt+Down) that opens the desktop's folder chooser.
 #pragma once
 
+#include "files.h"
+
 #include <QLineEdit>
+#include <QUrl>
 
 #include <functional>
 
@@ -10,13 +13,21 @@ class TJvDirectoryEdit : public QLineEdit {
     Q_OBJECT
 public:
     // Asks the user for a folder, starting at `startFolder`; returns the
-    // chosen folder, or an empty string when the user cancels.
-    using FolderChooser = std::function<QString(QWidget* parent, const QString& startFolder)>;
+    // chosen folder's URL, or an empty one when the user cancels. A URL
+    // carries a name that is not UTF-8 unchanged.
+    using FolderChooser = std::function<QUrl(QWidget* parent, const QString& startFolder)>;
 
     explicit TJvDirectoryEdit(QWidget* parent = nullptr);
 
     // Replaces the desktop's folder chooser (tests stand in for the dialog).
     void setFolderChooser(FolderChooser chooser) { chooser_ = std::move(chooser); }
+
+    // The folder named in the field, as the file system takes it: a folder
+    // put there by SetFolder keeps its own name exactly until the text
+    // changes; otherwise the text is the path.
+    files::NativeString Folder() const;
+    // Shows `folder` in the field and keeps it as it is.
+    void SetFolder(files::NativeString folder);
 
     // The chooser starts at the field's folder when it exists; with an empty
     // field at the folder chosen last, else at the root.
@@ -40,4 +51,6 @@ protected:
 private:
     FolderChooser chooser_;
     QString lastChosen_;
+    files::NativeString folder_;
+    bool textIsFolder_ = false;  // the text shows folder_ and was not changed since
 };

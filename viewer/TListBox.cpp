@@ -2,6 +2,8 @@
 
 #include <QFocusEvent>
 #include <QItemSelectionModel>
+#include <QMouseEvent>
+#include <QTimer>
 
 int TListBoxItems::rowCount(const QModelIndex& parent) const
 {
@@ -27,7 +29,15 @@ TListBox::TListBox(QWidget* parent) : QListView(parent)
     setModel(&items_);
 }
 
-void TListBox::SetItems(files::NameList names) { items_.Assign(std::move(names)); }
+void TListBox::SetItems(files::NameList names)
+{
+    items_.Assign(std::move(names));
+    if (!refilledByThisEvent_) {
+        refilledByThisEvent_ = true;
+        // Runs once control is back in the event loop, before the next input.
+        QTimer::singleShot(0, this, [this] { refilledByThisEvent_ = false; });
+    }
+}
 
 int TListBox::Count() const { return items_.rowCount(); }
 
@@ -52,4 +62,13 @@ void TListBox::focusInEvent(QFocusEvent* event)
     QListView::focusInEvent(event);
     if (!hadCurrent && currentIndex().isValid())
         selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+}
+
+void TListBox::mousePressEvent(QMouseEvent* event)
+{
+    if (refilledByThisEvent_) {
+        event->accept();
+        return;
+    }
+    QListView::mousePressEvent(event);
 }

@@ -39,7 +39,13 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     TListBoxItems items_;
+    // Set while the event that refilled the list is still being handled: a
+    // click on the list that first takes the focus from an edited folder
+    // field refills the list, and must not then select whatever row has
+    // come under the pointer.
+    bool refilledByThisEvent_ = false;
 };

@@ -64,4 +64,4 @@ QImage TForm1::ScreenToBitmap(QByteArrayView Stream) { return screen::ToQImage(S
 
 void TForm1::ListScreenFiles() { ListBox1->SetItems(files::FindScreenFiles(FolderPath())); }
 
-files::NativeString TForm1::FolderPath() const { return files::FromText(DirectoryEdit1->text()); }
+files::NativeString TForm1::FolderPath() const { return DirectoryEdit1->Folder(); }

@@ -36,7 +36,7 @@ public:
     static QImage ScreenToBitmap(QByteArrayView Stream);
     // Fills the list with the screen files of the folder field's folder.
     void ListScreenFiles();
-    // The folder field's text as the file system takes it.
+    // The folder field's folder as the file system takes it.
     files::NativeString FolderPath() const;
 
 private:
