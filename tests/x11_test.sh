@@ -72,4 +72,26 @@ expect_colour "$view_corner_x" "$view_corner_y" 00FF00 "Stretch fills the view"
 
 [[ -n "$screenshot" ]] && cp "$work/screen.png" "$screenshot"
 kill -0 "$pid" || fail "the program ended"
+
+# Closed as a window manager closes it (WM_DELETE_WINDOW), the program ends
+# cleanly: in the sanitizer build that includes the leak check at exit.
+/usr/bin/python3 - "$window" <<'PYTHON'
+import sys
+from Xlib import X, display, protocol
+d = display.Display()
+window = d.create_resource_object("window", int(sys.argv[1]))
+protocols, delete = d.intern_atom("WM_PROTOCOLS"), d.intern_atom("WM_DELETE_WINDOW")
+window.send_event(protocol.event.ClientMessage(window=window, client_type=protocols,
+                                               data=(32, [delete, X.CurrentTime, 0, 0, 0])))
+d.flush()
+PYTHON
+for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "the program did not end when its window was closed"
+status=0
+wait "$pid" || status=$?
+[[ $status -eq 0 ]] || fail "the program exited with status $status"
+echo "ok: closing the window ends the program cleanly"
 echo "1 passed, 0 failed"
