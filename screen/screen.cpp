@@ -3,7 +3,6 @@
 #include "decode_paths.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace screen {
 
