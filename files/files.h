@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <stdexcept>
@@ -35,9 +36,28 @@ NativeString FromText(const QString& text);
 // A name or path as text to show; what does not decode shows as U+FFFD.
 QString ToText(NativeView name);
 
-// The folder that a local file URL names, exactly (a name that is not
-// UTF-8 stays as it is), without a trailing separator but the root's.
-NativeString FolderFromUrl(const QUrl& url);
+// The path that a local file URL names, exactly (a name that is not UTF-8
+// stays as it is), without a trailing separator but the root's.
+NativeString PathFromUrl(const QUrl& url);
+
+// A command-line argument as the file system takes it: `raw` is the
+// argument as the process received it, `decoded` the same as Qt read it.
+NativeString FromCommandLine(const QString& decoded, const char* raw);
+
+// A path's folder and its last name: "a/b.scr" gives "a" and "b.scr", a bare
+// name the current folder "." and itself, "/b.scr" the root "/" and "b.scr".
+struct FolderAndName {
+    NativeString folder;
+    NativeString name;
+};
+FolderAndName SplitPath(NativeView path);
+
+// What a path names, following links.
+enum class EntryKind { Missing, Folder, Other };
+EntryKind KindOf(NativeView path);
+
+// The size in bytes of what `path` names, following links; -1 if it cannot be told.
+std::int64_t SizeOf(NativeView path);
 
 // `folder`, "/" and `name`, whatever `folder` ends with: an empty folder
 // joins to the root.

@@ -46,12 +46,43 @@ QString ToText(NativeView name)
     return QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size())));
 }
 
-NativeString FolderFromUrl(const QUrl& url)
+NativeString PathFromUrl(const QUrl& url)
 {
     NativeString folder = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     return folder;
+}
+
+NativeString FromCommandLine(const QString&, const char* raw) { return raw; }
+
+FolderAndName SplitPath(NativeView path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.remove_suffix(1);
+    const std::size_t slash = path.rfind('/');
+    if (slash == NativeView::npos)
+        return {".", NativeString(path)};
+    NativeView folder = path.substr(0, slash);
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.remove_suffix(1);
+    return {folder.empty() ? "/" : NativeString(folder), NativeString(path.substr(slash + 1))};
+}
+
+EntryKind KindOf(NativeView path)
+{
+    struct stat status {};
+    if (stat(NativeString(path).c_str(), &status) != 0)
+        return EntryKind::Missing;
+    return S_ISDIR(status.st_mode) ? EntryKind::Folder : EntryKind::Other;
+}
+
+std::int64_t SizeOf(NativeView path)
+{
+    struct stat status {};
+    if (stat(NativeString(path).c_str(), &status) != 0)
+        return -1;
+    return status.st_size;
 }
 
 void ForEachEntry(NativeView folder, const std::function<void(NativeView)>& visit)

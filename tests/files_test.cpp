@@ -63,13 +63,13 @@ TEST(ForEachEntry, ListsEveryKindButDotAndDotDot)
     EXPECT_TRUE(Entries(files::FromText(folder.filePath("a.scr"))).empty());
 }
 
-TEST(FolderFromUrl, KeepsTheNameExactlyWithoutTrailingSlash)
+TEST(PathFromUrl, KeepsTheNameExactlyWithoutTrailingSlash)
 {
-    EXPECT_EQ(files::FolderFromUrl(QUrl::fromLocalFile("/tmp/a b/")), Native("/tmp/a b"));
-    EXPECT_EQ(files::FolderFromUrl(QUrl::fromLocalFile("/")), Native("/"));
-    EXPECT_EQ(files::FolderFromUrl(QUrl::fromLocalFile(QString::fromUtf8("/tmp/caf\u00e9"))), Native("/tmp/caf\u00e9"));
+    EXPECT_EQ(files::PathFromUrl(QUrl::fromLocalFile("/tmp/a b/")), Native("/tmp/a b"));
+    EXPECT_EQ(files::PathFromUrl(QUrl::fromLocalFile("/")), Native("/"));
+    EXPECT_EQ(files::PathFromUrl(QUrl::fromLocalFile(QString::fromUtf8("/tmp/caf\u00e9"))), Native("/tmp/caf\u00e9"));
 #if !defined(_WIN32)
-    EXPECT_EQ(files::FolderFromUrl(QUrl::fromEncoded("file:///tmp/caf%E9//")), NativeString("/tmp/caf\xE9"));
+    EXPECT_EQ(files::PathFromUrl(QUrl::fromEncoded("file:///tmp/caf%E9//")), NativeString("/tmp/caf\xE9"));
 #endif
 }
 

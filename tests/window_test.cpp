@@ -8,6 +8,7 @@
 #include "support/ViewerTestSupport.h"
 
 #include <QAccessible>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -44,14 +45,39 @@ private slots:
         QCOMPARE(form.DirectoryEdit1->geometry(), QRect(0, 0, 233, 21));
         QCOMPARE(form.CheckBox1->geometry(), QRect(240, 0, 97, 17));
     }
-    void shrinkingBelowTheDesignKeepsTheFixedControls()
+    // The window stops shrinking where a control would be cut off: the
+    // Stretch switch's right edge, the list and view kept 64 pixels high.
+    void shrinkingStopsBeforeControlsAreCutOff()
     {
         TForm1 form;
         form.show();
-        form.resize(300, 200);
-        QTRY_COMPARE(form.Image1->geometry(), QRect(240, 24, 54, 176));
-        QCOMPARE(form.ListBox1->geometry(), QRect(0, 24, 233, 176));
+        QCOMPARE(form.minimumSize(), QSize(337, 88));
+        form.resize(100, 50);
+        QTRY_COMPARE(form.size(), QSize(337, 88));
+        QCOMPARE(form.Image1->geometry(), QRect(240, 24, 91, 64));
+        QCOMPARE(form.ListBox1->geometry(), QRect(0, 24, 233, 64));
         QCOMPARE(form.CheckBox1->geometry(), QRect(240, 0, 97, 17));
+        QCOMPARE(form.DirectoryEdit1->geometry(), QRect(0, 0, 233, 21));
+    }
+
+    // Where the designed place and size fit the screen's free area they
+    // stay; otherwise the window is moved and shrunk into it.
+    void keptOnTheScreen()
+    {
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QRect available = form.screen()->availableGeometry();
+        const QSize frame = form.frameGeometry().size() - form.size();
+        const QRect designed(QPoint(203, 166), QSize(751, 377) + frame);
+        QVERIFY2(available.contains(form.frameGeometry()), qPrintable(QString("%1,%2 %3x%4 on %5x%6")
+            .arg(form.x()).arg(form.y()).arg(form.width()).arg(form.height()).arg(available.width()).arg(available.height())));
+        if (available.contains(designed)) {
+            QCOMPARE(form.frameGeometry(), designed);
+            return;
+        }
+        QCOMPARE(form.frameGeometry().width(), std::min(designed.width(), available.width()));
+        QCOMPARE(form.frameGeometry().height(), std::min(designed.height(), available.height()));
     }
 
     void tabMovesFolderListStretchInTurn()

@@ -4,6 +4,8 @@
 #include <QResizeEvent>
 #include <QWidget>
 
+#include <algorithm>
+
 TAnchors::TAnchors(QWidget* window) : QObject(window), designedClient_(window->size())
 {
     for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -13,7 +15,28 @@ TAnchors::TAnchors(QWidget* window) : QObject(window), designedClient_(window->s
         controls_.push_back({child, child->geometry(), edges.contains("left"), edges.contains("top"),
                              edges.contains("right"), edges.contains("bottom")});
     }
+    window->setMinimumSize(MinimumClient());
     window->installEventFilter(this);
+}
+
+QSize TAnchors::MinimumClient() const
+{
+    // Along one axis: the window length that keeps a control whole.
+    const auto needed = [](int designedWindow, int start, int length, bool first, bool second) {
+        if (first && second)
+            return designedWindow - length + std::min(length, kMinGrowingSize);
+        if (second)
+            return designedWindow - start;  // moves with the far edge: its start stays >= 0
+        return start + length;
+    };
+    QSize minimum(0, 0);
+    for (const Control& control : controls_) {
+        const QRect& r = control.designed;
+        minimum = minimum.expandedTo(
+            {needed(designedClient_.width(), r.x(), r.width(), control.left, control.right),
+             needed(designedClient_.height(), r.y(), r.height(), control.top, control.bottom)});
+    }
+    return minimum;
 }
 
 bool TAnchors::eventFilter(QObject*, QEvent* event)

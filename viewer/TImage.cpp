@@ -2,13 +2,17 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 TImage::TImage(QWidget* parent) : QWidget(parent) {}
 
-void TImage::setPicture(QImage picture)
+void TImage::setPicture(QImage picture, files::NativeString source)
 {
     picture_ = std::move(picture);
+    source_ = std::move(source);
     stretched_ = QImage();
     update();
+    emit PictureChanged();
 }
 
 void TImage::setCenter(bool center)
@@ -27,10 +31,29 @@ void TImage::setStretch(bool stretch)
     }
 }
 
-QRect TImage::PictureRect(QSize view, QSize picture, bool center, bool stretch)
+void TImage::setZoom(int zoom)
+{
+    if (zoom_ != zoom) {
+        zoom_ = zoom;
+        update();
+        emit ZoomChanged();
+    }
+}
+
+int TImage::ZoomShown() const { return zoom_ == kFit ? FitZoom(size(), picture_.size()) : zoom_; }
+
+int TImage::FitZoom(QSize view, QSize picture)
+{
+    if (picture.isEmpty())
+        return 1;
+    return std::max(1, std::min(view.width() / picture.width(), view.height() / picture.height()));
+}
+
+QRect TImage::PictureRect(QSize view, QSize picture, bool center, bool stretch, int zoom)
 {
     if (stretch)
         return {QPoint(0, 0), view};
+    picture *= zoom;
     if (center)
         return {QPoint((view.width() - picture.width()) / 2, (view.height() - picture.height()) / 2), picture};
     return {QPoint(0, 0), picture};
@@ -60,5 +83,5 @@ void TImage::paintEvent(QPaintEvent*)
     }
     // No SmoothPixmapTransform: on a high-DPI screen each pixel becomes a
     // sharp square.
-    painter.drawImage(PictureRect(size(), picture_.size(), center_, stretch_), picture_);
+    painter.drawImage(PictureRect(size(), picture_.size(), center_, stretch_, ZoomShown()), picture_);
 }

@@ -1,8 +1,11 @@
 // The image view: shows one picture at its natural size, centred or at the
 // top-left, or stretched over the whole view. Never smoothed, so enlarged
 // screens show sharp square pixels. Outside the picture the parent's
-// background shows through.
+// background shows through. The natural size can be zoomed by whole
+// multiples; stretching takes precedence.
 #pragma once
+
+#include "files.h"
 
 #include <QImage>
 #include <QWidget>
@@ -11,21 +14,39 @@ class TImage : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool Center READ Center WRITE setCenter)
     Q_PROPERTY(bool Stretch READ Stretch WRITE setStretch)
+    Q_PROPERTY(int Zoom READ Zoom WRITE setZoom)
 
 public:
     explicit TImage(QWidget* parent = nullptr);
 
     const QImage& Picture() const { return picture_; }
-    void setPicture(QImage picture);
+    // `source` names the file the picture was made from, if any.
+    void setPicture(QImage picture, files::NativeString source = {});
+    const files::NativeString& Source() const { return source_; }
 
     bool Center() const { return center_; }
     void setCenter(bool center);
     bool Stretch() const { return stretch_; }
     void setStretch(bool stretch);
 
-    // Where a picture of `picture` size is drawn in a view of `view` size.
-    // Offsets truncate toward zero, so a smaller view clips both sides alike.
-    static QRect PictureRect(QSize view, QSize picture, bool center, bool stretch);
+    // Each picture pixel shows as a Zoom x Zoom square at natural size;
+    // kFit picks the largest whole multiple that fits the view.
+    static constexpr int kFit = 0;
+    int Zoom() const { return zoom_; }
+    void setZoom(int zoom);
+    // The multiple drawn now: Zoom, or what kFit comes to in this view.
+    int ZoomShown() const;
+
+    // Where a picture of `picture` size is drawn in a view of `view` size,
+    // at `zoom` times its size unless stretched. Offsets truncate toward
+    // zero, so a smaller view clips both sides alike.
+    static QRect PictureRect(QSize view, QSize picture, bool center, bool stretch, int zoom = 1);
+    // The largest whole multiple of `picture` that fits in `view`, at least 1.
+    static int FitZoom(QSize view, QSize picture);
+
+signals:
+    void PictureChanged();
+    void ZoomChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -36,7 +57,9 @@ private:
     const QImage& Stretched();
 
     QImage picture_;
+    files::NativeString source_;
     QImage stretched_;
     bool center_ = false;
     bool stretch_ = false;
+    int zoom_ = 1;
 };

@@ -67,7 +67,7 @@ void TJvDirectoryEdit::Browse()
     setFocus(Qt::OtherFocusReason);
     if (chosen.isEmpty())
         return;
-    SetFolder(files::FolderFromUrl(chosen));
+    SetFolder(files::PathFromUrl(chosen));
     lastChosen_ = text();
     emit FolderChanged();
 }

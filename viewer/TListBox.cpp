@@ -12,15 +12,26 @@ int TListBoxItems::rowCount(const QModelIndex& parent) const
 
 QVariant TListBoxItems::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid())
+    if (!index.isValid())
         return {};
-    return files::ToText(names_[static_cast<std::size_t>(index.row())]);
+    const files::NativeView name = names_[static_cast<std::size_t>(index.row())];
+    if (role == Qt::DisplayRole)
+        return files::ToText(name);
+    if (role == Qt::ToolTipRole) {
+        // The whole name, which the list may cut off, and the size.
+        const std::int64_t size = files::SizeOf(files::Join(folder_, name));
+        if (size < 0)
+            return files::ToText(name);
+        return tr("%1\n%L2 bytes").arg(files::ToText(name)).arg(size);
+    }
+    return {};
 }
 
-void TListBoxItems::Assign(files::NameList names)
+void TListBoxItems::Assign(files::NameList names, files::NativeString folder)
 {
     beginResetModel();
     names_ = std::move(names);
+    folder_ = std::move(folder);
     endResetModel();
 }
 
@@ -29,9 +40,9 @@ TListBox::TListBox(QWidget* parent) : QListView(parent)
     setModel(&items_);
 }
 
-void TListBox::SetItems(files::NameList names)
+void TListBox::SetItems(files::NameList names, files::NativeString folder)
 {
-    items_.Assign(std::move(names));
+    items_.Assign(std::move(names), std::move(folder));
     if (!refilledByThisEvent_) {
         refilledByThisEvent_ = true;
         // Runs once control is back in the event loop, before the next input.
@@ -50,6 +61,14 @@ int TListBox::ItemIndex() const
 void TListBox::SetItemIndex(int row)
 {
     setCurrentIndex(items_.index(row));
+}
+
+int TListBox::RowOf(files::NativeView name) const
+{
+    for (int row = 0; row < Count(); ++row)
+        if (items_.NameView(row) == name)
+            return row;
+    return -1;
 }
 
 QString TListBox::ItemText(int row) const { return items_.data(items_.index(row), Qt::DisplayRole).toString(); }

@@ -16,11 +16,14 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
-    files::NativeString Name(int row) const { return files::NativeString(names_[static_cast<std::size_t>(row)]); }
-    void Assign(files::NameList names);
+    files::NativeView NameView(int row) const { return names_[static_cast<std::size_t>(row)]; }
+    files::NativeString Name(int row) const { return files::NativeString(NameView(row)); }
+    // `folder` holds the names; their tooltips tell each one's size.
+    void Assign(files::NameList names, files::NativeString folder);
 
 private:
     files::NameList names_;
+    files::NativeString folder_;
 };
 
 class TListBox : public QListView {
@@ -28,7 +31,8 @@ class TListBox : public QListView {
 public:
     explicit TListBox(QWidget* parent = nullptr);
 
-    void SetItems(files::NameList names);  // replaces every item
+    // Replaces every item with `names`, the entries of `folder`.
+    void SetItems(files::NameList names, files::NativeString folder = {});
 
     int Count() const;
     // The selected row, or -1 when nothing is selected.
@@ -36,6 +40,8 @@ public:
     void SetItemIndex(int row);
     files::NativeString ItemName(int row) const { return items_.Name(row); }
     QString ItemText(int row) const;
+    // The row of the entry named exactly `name`, or -1.
+    int RowOf(files::NativeView name) const;
 
 protected:
     void focusInEvent(QFocusEvent* event) override;

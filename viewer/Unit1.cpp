@@ -2,9 +2,13 @@
 
 #include "TAnchors.h"
 #include "TApplication.h"
+#include "TFileDrop.h"
+#include "TPictureMenu.h"
+#include "TScreenFit.h"
 #include "screen_qt.h"
 #include "ui_Unit1.h"
 
+#include <QAction>
 #include <QItemSelectionModel>
 
 // A slot that hands whatever the handler throws to the application, so that
@@ -26,6 +30,16 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     CheckBox1 = layout.CheckBox1;
     new TAnchors(this);
     move(203, 166);  // the designed position; Designer keeps only the size of a top-level window
+    new TScreenFit(this);
+
+    new TPictureMenu(Image1);
+    new TFileDrop(this, {DirectoryEdit1}, [this](const files::NativeString& path) {
+        TApplication::Instance()->Run([this, &path] { Open(path); });
+    });
+    auto* refresh = new QAction(this);
+    refresh->setShortcut(QKeySequence::Refresh);
+    addAction(refresh);
+    connect(refresh, &QAction::triggered, this, Guarded(&TForm1::Refresh));
 
     connect(ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             Guarded(&TForm1::ListBox1Click));
@@ -51,9 +65,9 @@ void TForm1::ListBox1Click()
     const int index = ListBox1->ItemIndex();
     if (index < 0)
         return;
-    const files::NativeString path = files::Join(FolderPath(), ListBox1->ItemName(index));
+    files::NativeString path = files::Join(FolderPath(), ListBox1->ItemName(index));
     const QByteArray stream = files::ReadPrefix(path, static_cast<qsizetype>(screen::kFileSize));
-    Image1->setPicture(ScreenToBitmap(stream));
+    Image1->setPicture(ScreenToBitmap(stream), std::move(path));
 }
 
 void TForm1::CheckBox1Click() { Image1->setStretch(CheckBox1->isChecked()); }
@@ -62,6 +76,40 @@ void TForm1::DirectoryEdit1Change() { ListScreenFiles(); }
 
 QImage TForm1::ScreenToBitmap(QByteArrayView Stream) { return screen::ToQImage(Stream); }
 
-void TForm1::ListScreenFiles() { ListBox1->SetItems(files::FindScreenFiles(FolderPath())); }
+void TForm1::ListScreenFiles()
+{
+    files::NativeString folder = FolderPath();
+    files::NameList names = files::FindScreenFiles(folder);
+    ListBox1->SetItems(std::move(names), std::move(folder));
+}
 
 files::NativeString TForm1::FolderPath() const { return DirectoryEdit1->Folder(); }
+
+void TForm1::Open(const files::NativeString& path)
+{
+    const files::EntryKind kind = files::KindOf(path);
+    if (kind == files::EntryKind::Missing)
+        throw files::EFOpenError(path);
+    const files::FolderAndName parts = kind == files::EntryKind::Folder ? files::FolderAndName{path, {}}
+                                                                         : files::SplitPath(path);
+    DirectoryEdit1->SetFolder(parts.folder);
+    ListScreenFiles();
+    ListBox1->setFocus(Qt::OtherFocusReason);
+    if (parts.name.empty())
+        return;
+    if (const int row = ListBox1->RowOf(parts.name); row >= 0) {
+        ListBox1->SetItemIndex(row);
+        return;
+    }
+    const QByteArray stream = files::ReadPrefix(path, static_cast<qsizetype>(screen::kFileSize));
+    Image1->setPicture(ScreenToBitmap(stream), path);
+}
+
+void TForm1::Refresh()
+{
+    const int selected = ListBox1->ItemIndex();
+    const files::NativeString name = selected >= 0 ? ListBox1->ItemName(selected) : files::NativeString();
+    ListScreenFiles();
+    if (const int row = name.empty() ? -1 : ListBox1->RowOf(name); row >= 0)
+        ListBox1->SetItemIndex(row);
+}

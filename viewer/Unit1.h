@@ -39,6 +39,14 @@ public:
     // The folder field's folder as the file system takes it.
     files::NativeString FolderPath() const;
 
+    // Opens what the user pointed at (command line, drop): a folder as if
+    // chosen in the field; a file by listing its folder and selecting its
+    // entry, or, when the list has none (its name does not end in ".scr"),
+    // showing it with no entry selected. Throws when it cannot be opened.
+    void Open(const files::NativeString& path);
+    // Reads the folder again, keeping the selected entry if it is still there.
+    void Refresh();
+
 private:
     template <typename Handler>
     auto Guarded(Handler handler);

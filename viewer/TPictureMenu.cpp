@@ -1,0 +1,163 @@
+#include "TPictureMenu.h"
+
+#include "TImage.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QMimeData>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+QString ScaleFilter(int scale)
+{
+    return QObject::tr("PNG image, %1\u00d7 (%2 \u00d7 %3 pixels) (*.png)")
+        .arg(scale)
+        .arg(256 * scale)
+        .arg(192 * scale);
+}
+
+std::optional<TPictureMenu::SaveTarget> ChooseWithDesktopDialog(QWidget* parent, const QString& suggestedPath)
+{
+    QStringList filters;
+    for (int scale = 1; scale <= TPictureMenu::kMaxSaveScale; ++scale)
+        filters << ScaleFilter(scale);
+    QFileDialog dialog(parent, QObject::tr("Save picture as"), suggestedPath);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(QStringLiteral("png"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return TPictureMenu::SaveTarget{dialog.selectedFiles().constFirst(),
+                                    static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1};
+}
+
+// The picture's file name with its ".scr" ending (any case) made ".png".
+QString SuggestedPath(const files::NativeString& source)
+{
+    if (source.empty())
+        return QStringLiteral("screen.png");
+    QString path = files::ToText(source);
+    if (files::IsScreenFileName(source))
+        path.chop(4);
+    return path + QStringLiteral(".png");
+}
+
+QAction* AddAction(QWidget* widget, const QString& text, const QKeySequence& shortcut)
+{
+    auto* action = new QAction(text, widget);
+    action->setShortcut(shortcut);
+    action->setShortcutContext(Qt::WindowShortcut);
+    widget->addAction(action);
+    return action;
+}
+
+QAction* AddSeparator(QWidget* widget)
+{
+    auto* separator = new QAction(widget);
+    separator->setSeparator(true);
+    widget->addAction(separator);
+    return separator;
+}
+
+}  // namespace
+
+TPictureMenu::TPictureMenu(TImage* image) : QObject(image), image_(image), chooser_(ChooseWithDesktopDialog)
+{
+    image->setContextMenuPolicy(Qt::ActionsContextMenu);
+    copy_ = AddAction(image, tr("Copy picture"), QKeySequence::Copy);
+    save_ = AddAction(image, tr("Save picture as\u2026"), QKeySequence::Save);
+    AddSeparator(image);
+    zoomIn_ = AddAction(image, tr("Zoom in"), QKeySequence::ZoomIn);
+    zoomOut_ = AddAction(image, tr("Zoom out"), QKeySequence::ZoomOut);
+    actualSize_ = AddAction(image, tr("Actual size"), QKeySequence(Qt::CTRL | Qt::Key_0));
+    fit_ = AddAction(image, tr("Fit"), QKeySequence());
+    fit_->setCheckable(true);
+
+    connect(copy_, &QAction::triggered, this, &TPictureMenu::CopyPicture);
+    connect(save_, &QAction::triggered, this, &TPictureMenu::SavePicture);
+    connect(zoomIn_, &QAction::triggered, this, &TPictureMenu::ZoomIn);
+    connect(zoomOut_, &QAction::triggered, this, &TPictureMenu::ZoomOut);
+    connect(actualSize_, &QAction::triggered, image, [image] { image->setZoom(1); });
+    connect(fit_, &QAction::triggered, image, [image] { image->setZoom(TImage::kFit); });
+    connect(image, &TImage::PictureChanged, this, &TPictureMenu::UpdateActions);
+    connect(image, &TImage::ZoomChanged, this, &TPictureMenu::UpdateActions);
+    UpdateActions();
+}
+
+void TPictureMenu::UpdateActions()
+{
+    const bool shown = !image_->Picture().isNull();
+    copy_->setEnabled(shown);
+    save_->setEnabled(shown);
+    fit_->setChecked(image_->Zoom() == TImage::kFit);
+}
+
+void TPictureMenu::CopyPicture() const
+{
+    const QImage& picture = image_->Picture();
+    if (picture.isNull())
+        return;
+    auto* data = new QMimeData;
+    data->setImageData(picture);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    data->setData(QStringLiteral("image/png"), png);
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+void TPictureMenu::SavePicture()
+{
+    if (image_->Picture().isNull())
+        return;
+    const std::optional<SaveTarget> target = chooser_(image_->window(), SuggestedPath(image_->Source()));
+    if (!target)
+        return;
+    WritePng(Enlarged(image_->Picture(), std::clamp(target->scale, 1, kMaxSaveScale)), target->path);
+}
+
+void TPictureMenu::ZoomIn() { image_->setZoom(std::min(image_->ZoomShown() + 1, kMaxZoom)); }
+
+void TPictureMenu::ZoomOut() { image_->setZoom(std::max(image_->ZoomShown() - 1, 1)); }
+
+QImage TPictureMenu::Enlarged(const QImage& picture, int scale)
+{
+    if (scale == 1)
+        return picture;
+    QImage enlarged(picture.size() * scale, QImage::Format_RGB32);
+    if (enlarged.isNull())
+        throw std::bad_alloc();
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        auto* to = reinterpret_cast<QRgb*>(enlarged.scanLine(y * scale));
+        for (int x = 0; x < enlarged.width(); ++x)
+            to[x] = from[x / scale];
+        for (int repeat = 1; repeat < scale; ++repeat)
+            std::copy_n(to, enlarged.width(), reinterpret_cast<QRgb*>(enlarged.scanLine(y * scale + repeat)));
+    }
+    return enlarged;
+}
+
+void TPictureMenu::WritePng(const QImage& picture, const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error(QStringLiteral("Cannot save picture %1: %2").arg(path, file.errorString()).toStdString());
+    QImageWriter writer(&file, "png");
+    if (!writer.write(picture)) {
+        file.cancelWriting();
+        throw std::runtime_error(QStringLiteral("Cannot save picture %1: %2").arg(path, writer.errorString()).toStdString());
+    }
+    if (!file.commit())
+        throw std::runtime_error(QStringLiteral("Cannot save picture %1: %2").arg(path, file.errorString()).toStdString());
+}

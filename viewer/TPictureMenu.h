@@ -1,0 +1,59 @@
+// The picture's context menu and its shortcuts, which work anywhere in the
+// window: Copy picture (Ctrl+C; the folder field keeps its own copy), Save
+// picture as... (Ctrl+S), and whole-number zoom of the natural-size picture
+// (Ctrl++, Ctrl+-, Ctrl+0, Fit).
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QAction;
+class TImage;
+
+class TPictureMenu : public QObject {
+    Q_OBJECT
+public:
+    // Where and how large to save: a file path and a whole-number scale.
+    struct SaveTarget {
+        QString path;
+        int scale = 1;
+    };
+    // Asks the user where to save, suggesting `suggestedPath`; nothing when
+    // the user cancels.
+    using SaveChooser = std::function<std::optional<SaveTarget>(QWidget* parent, const QString& suggestedPath)>;
+
+    static constexpr int kMaxZoom = 8;
+    static constexpr int kMaxSaveScale = 8;
+
+    explicit TPictureMenu(TImage* image);
+
+    // Replaces the desktop's save dialog (tests stand in for it).
+    void setSaveChooser(SaveChooser chooser) { chooser_ = std::move(chooser); }
+
+    void CopyPicture() const;
+    // Throws when the file cannot be written; nothing is left behind then.
+    void SavePicture();
+    void ZoomIn();
+    void ZoomOut();
+
+    // `picture` with each pixel a scale x scale square.
+    static QImage Enlarged(const QImage& picture, int scale);
+    // Writes `picture` as a PNG through a temporary file renamed into place.
+    static void WritePng(const QImage& picture, const QString& path);
+
+private:
+    void UpdateActions();
+
+    TImage* image_;
+    SaveChooser chooser_;
+    QAction* copy_;
+    QAction* save_;
+    QAction* zoomIn_;
+    QAction* zoomOut_;
+    QAction* actualSize_;
+    QAction* fit_;
+};
