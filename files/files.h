@@ -140,8 +140,9 @@ using NameList = BasicNameList<std::size_t>;
 bool IsScreenFileName(NativeView name);
 
 // The screen files of `folder`: every entry whose name ends in ".scr",
-// whatever its kind, in a stable case-insensitive order. A missing or
-// unreadable folder gives none.
+// whatever its kind, in natural order: numbers by value ("a2" before
+// "a10"), then letters without regard to case, then the names' own units,
+// so that the order is stable. A missing or unreadable folder gives none.
 NameList FindScreenFiles(NativeView folder);
 
 }  // namespace files

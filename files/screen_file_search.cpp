@@ -19,15 +19,37 @@ bool IsAscii(NativeView name)
                        [](NameChar c) { return static_cast<std::make_unsigned_t<NameChar>>(c) < 0x80; });
 }
 
-// The name in upper case as UTF-8, compared byte by byte: the order of the
-// letters' code points, whatever the file system's form of the name.
-std::string CollationKey(NativeView name)
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Appends the collation key of `name`: the name in upper case as UTF-8 (the
+// order of the letters' code points, whatever the file system's form of the
+// name), each run of digits written as '0', its length without leading
+// zeros and those digits, so that numbers compare by value: "A2" before
+// "A10". Compared byte by byte, unsigned.
+void AppendCollationKey(NativeView name, std::string& keys)
 {
-    if (!IsAscii(name))
-        return ToText(name).toUpper().toStdString();
-    std::string key(name.size(), '\0');
-    std::transform(name.begin(), name.end(), key.begin(), [](NameChar c) { return static_cast<char>(AsciiUpper(c)); });
-    return key;
+    std::string upper;
+    if (IsAscii(name)) {
+        upper.resize(name.size());
+        std::transform(name.begin(), name.end(), upper.begin(), [](NameChar c) { return static_cast<char>(AsciiUpper(c)); });
+    } else {
+        upper = ToText(name).toUpper().toStdString();
+    }
+    for (std::size_t i = 0; i < upper.size();) {
+        if (!IsDigit(upper[i])) {
+            keys += upper[i++];
+            continue;
+        }
+        std::size_t end = i;
+        while (end < upper.size() && IsDigit(upper[end]))
+            ++end;
+        while (i < end && upper[i] == '0')
+            ++i;
+        keys += '0';
+        keys += static_cast<char>(std::min<std::size_t>(end - i, 255));
+        keys.append(upper, i, end - i);
+        i = end;
+    }
 }
 
 // The first 16 bytes of a name's collation key as two big-endian numbers, so
@@ -45,20 +67,6 @@ std::uint64_t BigEndian(const char* bytes)
     for (int i = 0; i < 8; ++i)
         value = (value << 8) | static_cast<unsigned char>(bytes[i]);
     return value;
-}
-
-SortEntry MakeSortEntry(NativeView name, std::uint32_t index)
-{
-    char prefix[16] = {};
-    if (IsAscii(name)) {
-        const std::size_t length = std::min(name.size(), sizeof prefix);
-        std::transform(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(length), prefix,
-                       [](NameChar c) { return static_cast<char>(AsciiUpper(c)); });
-    } else {
-        const std::string key = CollationKey(name);
-        std::memcpy(prefix, key.data(), std::min(key.size(), sizeof prefix));
-    }
-    return {BigEndian(prefix), BigEndian(prefix + 8), index};
 }
 
 }  // namespace
@@ -81,20 +89,36 @@ NameList FindScreenFiles(NativeView folder)
             found.Append(name);
     });
 
+    // Each name's key is built once, all in one buffer.
+    std::string keys;
+    std::vector<std::size_t> keyEnds;
+    keys.reserve(found.CharCount() + found.Size() * 2);
+    keyEnds.reserve(found.Size());
     std::vector<SortEntry> order;
     order.reserve(found.Size());
-    for (std::uint32_t i = 0; i < found.Size(); ++i)
-        order.push_back(MakeSortEntry(found[i], i));
-    std::sort(order.begin(), order.end(), [&found](const SortEntry& a, const SortEntry& b) {
+    for (std::uint32_t i = 0; i < found.Size(); ++i) {
+        const std::size_t begin = keys.size();
+        AppendCollationKey(found[i], keys);
+        keyEnds.push_back(keys.size());
+        char prefix[16] = {};
+        std::memcpy(prefix, keys.data() + begin, std::min(keys.size() - begin, sizeof prefix));
+        order.push_back({BigEndian(prefix), BigEndian(prefix + 8), i});
+    }
+    const auto key = [&](std::uint32_t i) {
+        const std::size_t begin = i == 0 ? 0 : keyEnds[i - 1];
+        return std::string_view(keys).substr(begin, keyEnds[i] - begin);
+    };
+
+    std::sort(order.begin(), order.end(), [&](const SortEntry& a, const SortEntry& b) {
         if (a.high != b.high)
             return a.high < b.high;
         if (a.low != b.low)
             return a.low < b.low;
-        // Names equal but for case fall back to their own units: the order is total.
-        const NativeView nameA = found[a.index], nameB = found[b.index];
-        if (const int byKey = CollationKey(nameA).compare(CollationKey(nameB)); byKey != 0)
+        if (const int byKey = key(a.index).compare(key(b.index)); byKey != 0)
             return byKey < 0;
-        return nameA < nameB;
+        // Names equal but for case or leading zeros fall back to their own
+        // units: the order is total.
+        return found[a.index] < found[b.index];
     });
 
     NameList sorted;

@@ -68,6 +68,12 @@ private slots:
         QTest::newRow("non-ASCII letters fold their case too")
             << QStringList{"file:Éb.scr", "file:éa.scr", "file:z.scr"} << QString()
             << QStringList{"z.scr", "éa.scr", "Éb.scr"};
+        QTest::newRow("numbers by value, then case, then leading zeros")
+            << QStringList{"file:a10.scr", "file:a2.scr", "file:A1.scr", "file:a02.scr", "file:a1b.scr", "file:a.scr",
+                           "file:b1.scr", "file:a1.scr", "file:a99999999999999999999.scr", "file:a100000000000000000000.scr"}
+            << QString()
+            << QStringList{"a.scr", "A1.scr", "a1.scr", "a1b.scr", "a02.scr", "a2.scr", "a10.scr",
+                           "a99999999999999999999.scr", "a100000000000000000000.scr", "b1.scr"};
         QTest::newRow("the bare extension is a name") << QStringList{"file:.scr"} << QString()
                                                       << QStringList{".scr"};
         QTest::newRow("empty folder") << QStringList{} << QString() << QStringList{};
@@ -165,6 +171,7 @@ private slots:
         QCOMPARE(ListedNames(form), (QStringList{"first.scr", "later.scr"}));
 
         // Typing another folder and leaving the field rescans.
+        form.DirectoryEdit1->setFocus();
         form.DirectoryEdit1->selectAll();
         QTest::keyClicks(form.DirectoryEdit1, second.Path());
         form.ListBox1->setFocus();

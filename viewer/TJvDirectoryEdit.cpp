@@ -27,9 +27,12 @@ TJvDirectoryEdit::TJvDirectoryEdit(QWidget* parent) : QLineEdit(parent), chooser
     connect(browse, &QAction::triggered, this, &TJvDirectoryEdit::Browse);
 
     connect(this, &QLineEdit::textChanged, this, [this] { textIsFolder_ = false; });
+    // Enter settles on the folder and moves on, as Tab does, so that the
+    // keys walk the folder's list at once.
     connect(this, &QLineEdit::returnPressed, this, [this] {
         setModified(false);
         emit FolderChanged();
+        focusNextChild();
     });
     // Also emitted after returnPressed, by which time the field is unmodified.
     connect(this, &QLineEdit::editingFinished, this, [this] {

@@ -1,5 +1,6 @@
 #include "TPictureMenu.h"
 
+#include "TApplication.h"
 #include "TImage.h"
 
 #include <QAction>
@@ -82,8 +83,12 @@ TPictureMenu::TPictureMenu(TImage* image) : QObject(image), image_(image), choos
     fit_ = AddAction(image, tr("Fit"), QKeySequence());
     fit_->setCheckable(true);
 
-    connect(copy_, &QAction::triggered, this, &TPictureMenu::CopyPicture);
-    connect(save_, &QAction::triggered, this, &TPictureMenu::SavePicture);
+    // Failures go to the application, as from the window's own handlers.
+    const auto guarded = [this](void (TPictureMenu::*handler)()) {
+        return [this, handler] { TApplication::Instance()->Run([this, handler] { (this->*handler)(); }); };
+    };
+    connect(copy_, &QAction::triggered, this, guarded(&TPictureMenu::CopyPicture));
+    connect(save_, &QAction::triggered, this, guarded(&TPictureMenu::SavePicture));
     connect(zoomIn_, &QAction::triggered, this, &TPictureMenu::ZoomIn);
     connect(zoomOut_, &QAction::triggered, this, &TPictureMenu::ZoomOut);
     connect(actualSize_, &QAction::triggered, image, [image] { image->setZoom(1); });
@@ -101,7 +106,7 @@ void TPictureMenu::UpdateActions()
     fit_->setChecked(image_->Zoom() == TImage::kFit);
 }
 
-void TPictureMenu::CopyPicture() const
+void TPictureMenu::CopyPicture()
 {
     const QImage& picture = image_->Picture();
     if (picture.isNull())

@@ -34,7 +34,7 @@ public:
     // Replaces the desktop's save dialog (tests stand in for it).
     void setSaveChooser(SaveChooser chooser) { chooser_ = std::move(chooser); }
 
-    void CopyPicture() const;
+    void CopyPicture();
     // Throws when the file cannot be written; nothing is left behind then.
     void SavePicture();
     void ZoomIn();
