@@ -20,9 +20,8 @@ cd "$work"
 head -c 6144 /dev/zero >a-blue.scr && head -c 768 /dev/zero | tr '\0' '\010' >>a-blue.scr
 head -c 6144 /dev/zero >b-green.scr && head -c 768 /dev/zero | tr '\0' '\040' >>b-green.scr
 touch notes.txt
-
-"$program" 2>"$work/stderr" &
-pid=$!
+# Cyan paper, named with a Latin-1 byte.
+head -c 6144 /dev/zero >"caf"$'\xe9'".scr" && head -c 768 /dev/zero | tr '\0' '\050' >>"caf"$'\xe9'".scr"
 
 fail() {  # message
     echo "FAIL: $*"
@@ -30,17 +29,45 @@ fail() {  # message
     exit 1
 }
 
-window=
-for _ in $(seq 300); do
-    window=$(xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null | head -n 1) || true
-    [[ -n "$window" ]] && break
-    kill -0 "$pid" 2>/dev/null || fail "the program ended before showing its window"
-    sleep 0.1
-done
-[[ -n "$window" ]] || fail "no window named Orvane"
-eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y, WIDTH, HEIGHT
-[[ "$WIDTH x $HEIGHT" == "751 x 377" ]] || fail "window is $WIDTH x $HEIGHT"
-xdotool windowfocus --sync "$window"
+start() {  # [argument]: starts the program, sets pid, window, X, Y
+    "$program" "$@" 2>"$work/stderr" &
+    pid=$!
+    window=
+    for _ in $(seq 300); do
+        window=$(xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null | head -n 1) || true
+        [[ -n "$window" ]] && break
+        kill -0 "$pid" 2>/dev/null || fail "the program ended before showing its window"
+        sleep 0.1
+    done
+    [[ -n "$window" ]] || fail "no window named Orvane"
+    eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y, WIDTH, HEIGHT
+    [[ "$WIDTH x $HEIGHT" == "751 x 377" ]] || fail "window is $WIDTH x $HEIGHT"
+    xdotool windowfocus --sync "$window"
+}
+
+close() {  # as a window manager closes a window (WM_DELETE_WINDOW); the program must end cleanly
+    /usr/bin/python3 - "$window" <<'PYTHON'
+import sys
+from Xlib import X, display, protocol
+d = display.Display()
+window = d.create_resource_object("window", int(sys.argv[1]))
+protocols, delete = d.intern_atom("WM_PROTOCOLS"), d.intern_atom("WM_DELETE_WINDOW")
+window.send_event(protocol.event.ClientMessage(window=window, client_type=protocols,
+                                               data=(32, [delete, X.CurrentTime, 0, 0, 0])))
+d.flush()
+PYTHON
+    for _ in $(seq 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && fail "the program did not end when its window was closed"
+    local status=0
+    wait "$pid" || status=$?
+    [[ $status -eq 0 ]] || fail "the program exited with status $status"
+    echo "ok: closing the window ends the program cleanly"
+}
+
+start
 
 colour_at() {  # x y (in the window) -> RRGGBB on the X server's screen
     import -window root "$work/screen.png"
@@ -66,32 +93,22 @@ expect_colour "$centre_x" "$centre_y" 0000FF "Down opens the first screen"
 expect_colour "$view_corner_x" "$view_corner_y" "$background" "natural size leaves the background around it"
 xdotool key Down
 expect_colour "$centre_x" "$centre_y" 00FF00 "Down again opens the next"
+xdotool key Down
+expect_colour "$centre_x" "$centre_y" 00FFFF "and the next"
 
 xdotool mousemove $((X + 240 + 8)) $((Y + 8)) click 1
-expect_colour "$view_corner_x" "$view_corner_y" 00FF00 "Stretch fills the view"
+expect_colour "$view_corner_x" "$view_corner_y" 00FFFF "Stretch fills the view"
 
 [[ -n "$screenshot" ]] && cp "$work/screen.png" "$screenshot"
 kill -0 "$pid" || fail "the program ended"
 
-# Closed as a window manager closes it (WM_DELETE_WINDOW), the program ends
-# cleanly: in the sanitizer build that includes the leak check at exit.
-/usr/bin/python3 - "$window" <<'PYTHON'
-import sys
-from Xlib import X, display, protocol
-d = display.Display()
-window = d.create_resource_object("window", int(sys.argv[1]))
-protocols, delete = d.intern_atom("WM_PROTOCOLS"), d.intern_atom("WM_DELETE_WINDOW")
-window.send_event(protocol.event.ClientMessage(window=window, client_type=protocols,
-                                               data=(32, [delete, X.CurrentTime, 0, 0, 0])))
-d.flush()
-PYTHON
-for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the program did not end when its window was closed"
-status=0
-wait "$pid" || status=$?
-[[ $status -eq 0 ]] || fail "the program exited with status $status"
-echo "ok: closing the window ends the program cleanly"
+# In the sanitizer build, ending cleanly includes the leak check at exit.
+close
+
+# Started elsewhere with a file as its argument (a name that is not UTF-8),
+# it lists that file's folder and shows the file.
+cd /
+start "$work/caf"$'\xe9'".scr"
+expect_colour "$centre_x" "$centre_y" 00FFFF "a file argument shows that screen"
+close
 echo "1 passed, 0 failed"
