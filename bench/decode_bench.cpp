@@ -1,9 +1,12 @@
 // Decoder speed beside two baselines in one run:
-//   decode  - screen::Decode
-//   naive   - the per-pixel closed form, one evaluation per pixel
-//   memset  - writing the 196,608-byte output at all (the floor)
-// After the run it prints decode/memset and naive/decode for each input.
+//   decode       - screen::Decode, on the fastest path this processor runs
+//   decode PATH  - each instruction-set path this processor runs, by name
+//   naive        - the per-pixel closed form, one evaluation per pixel
+//   memset       - writing the 196,608-byte output at all (the floor)
+// After the run it prints, for each input, decode/memset and naive/decode,
+// then each path over memset.
 #include "RatioReporter.h"
+#include "decode_paths.h"
 #include "screen.h"
 
 #include <benchmark/benchmark.h>
@@ -72,6 +75,16 @@ void decode(benchmark::State& state)
     }
 }
 
+void decode_path(benchmark::State& state, screen::detail::DecodeFunction path)
+{
+    const Bytes& file = Input(static_cast<int>(state.range(0)));
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
+    for (auto _ : state) {
+        path(bytes, output.data(), 0xFF000000);
+        benchmark::ClobberMemory();
+    }
+}
+
 void naive(benchmark::State& state)
 {
     const Bytes& file = Input(static_cast<int>(state.range(0)));
@@ -102,6 +115,13 @@ void PrintRatios(const RatioReporter& reporter)
         std::printf("%s screen: decode/memset %.2fx (goal <= 2x), naive/decode %.1fx (goal >= 20x)\n",
                     InputName(which), reporter.Ratio("decode" + arg, "memset"),
                     reporter.Ratio("naive" + arg, "decode" + arg));
+        for (const screen::detail::DecodePath& path : screen::detail::DecodePaths()) {
+            if (!path.supported())
+                continue;
+            const std::string name = path.name;
+            const char* goal = name == "portable" ? "" : name == "avx2" ? " (goal <= 1.6x)" : " (goal <= 2x)";
+            std::printf("  %s: %.2fx memset%s\n", path.name, reporter.Ratio("decode " + name + arg, "memset"), goal);
+        }
     }
 }
 
@@ -113,6 +133,11 @@ BENCHMARK(memset_output)->Name("memset");
 
 int main(int argc, char** argv)
 {
+    for (const screen::detail::DecodePath& path : screen::detail::DecodePaths())
+        if (path.supported())
+            benchmark::RegisterBenchmark((std::string("decode ") + path.name).c_str(), decode_path, path.decode)
+                ->Arg(0)
+                ->Arg(1);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -5,6 +5,8 @@
 namespace screen::detail {
 
 #if defined(__x86_64__)
+void DecodeSse2(const std::uint8_t* file, Pixel* out, Pixel top) noexcept;
+void DecodeAvx2(const std::uint8_t* file, Pixel* out, Pixel top) noexcept;
 void DecodeAvx512(const std::uint8_t* file, Pixel* out, Pixel top) noexcept;
 #endif
 
@@ -13,12 +15,15 @@ namespace {
 bool Always() noexcept { return true; }
 
 #if defined(__x86_64__)
+bool HasAvx2() noexcept { return __builtin_cpu_supports("avx2"); }
 bool HasAvx512() noexcept { return __builtin_cpu_supports("avx512f"); }
 #endif
 
 constexpr std::array kPaths = {
     DecodePath{"portable", DecodePortable, Always},
 #if defined(__x86_64__)
+    DecodePath{"sse2", DecodeSse2, Always},
+    DecodePath{"avx2", DecodeAvx2, HasAvx2},
     DecodePath{"avx512", DecodeAvx512, HasAvx512},
 #endif
 };

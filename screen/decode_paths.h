@@ -19,7 +19,8 @@ struct DecodePath {
 
 void DecodePortable(const std::uint8_t* file, Pixel* out, Pixel top) noexcept;
 
-// Every path built into this binary, the portable one first.
+// Every path built into this binary, the portable one first, then from
+// the slowest to the fastest.
 std::span<const DecodePath> DecodePaths() noexcept;
 
 // The fastest path this processor runs.

@@ -1,5 +1,6 @@
 // The image view's drawing: where the picture goes, clipping, and
 // stretching without smoothing.
+#include "NearestScale.h"
 #include "TImage.h"
 #include "Unit1.h"
 #include "support/ViewerTestSupport.h"
@@ -189,6 +190,45 @@ private slots:
         };
         expectRuns(RunLengths(shown, {0, 0}, {1, 0}, device.width()), 256, device.width());
         expectRuns(RunLengths(shown, {0, 0}, {0, 1}, device.height()), 192, device.height());
+    }
+
+    // Our scaler picks the same source pixel as Qt's for every target pixel.
+    void nearestScaleMatchesQtsFastTransformation_data()
+    {
+        QTest::addColumn<QSize>("size");
+        for (const QSize size : {QSize(1, 1), QSize(255, 191), QSize(257, 193), QSize(733, 281), QSize(1000, 3),
+                                 QSize(1919, 1079), QSize(3840, 2160)})
+            QTest::newRow(qPrintable(QString("%1x%2").arg(size.width()).arg(size.height()))) << size;
+    }
+
+    void nearestScaleMatchesQtsFastTransformation()
+    {
+        QFETCH(QSize, size);
+        const QImage picture = ExpectedPicture(RandomScreen(17));
+        QImage ours(size, QImage::Format_RGB32);
+        NearestScale().Into(picture, ours);
+        QCOMPARE(ours, picture.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    }
+
+    // At a fractional scale factor (1.5: each screen pixel 2 x 2 device
+    // pixels) as at any other, the natural size has square pixels.
+    void naturalSizeHasWholeDevicePixelsPerPixel()
+    {
+        ShowingWindow window(QSize(600, 400), Checkerboard());
+        const qreal ratio = window.form.Image1->devicePixelRatioF();
+        const int whole = std::max(1, qRound(ratio));
+        const QImage shown = Grab(window.form.Image1);
+        const QSize device = shown.size();
+        const QPoint at((device.width() - 256 * whole) / 2, (device.height() - 192 * whole) / 2);
+        const std::vector<int> columns = RunLengths(shown, at, {1, 0}, 256 * whole);
+        const std::vector<int> rows = RunLengths(shown, at, {0, 1}, 192 * whole);
+        QCOMPARE(int(columns.size()), 256);
+        QCOMPARE(int(rows.size()), 192);
+        for (const int run : columns)
+            QCOMPARE(run, whole);
+        for (const int run : rows)
+            QCOMPARE(run, whole);
+        QCOMPARE(shown.pixel(at), 0xFFFFFFFFu);  // the top-left pixel is set: white ink
     }
 
     void stretchSurvivesOpeningsAndCanBeUndone()

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 TImage::TImage(QWidget* parent) : QWidget(parent) {}
 
@@ -10,7 +11,8 @@ void TImage::setPicture(QImage picture, files::NativeString source)
 {
     picture_ = std::move(picture);
     source_ = std::move(source);
-    stretched_ = QImage();
+    stretchedIsCurrent_ = false;
+    UpdateOpaque();
     update();
     emit PictureChanged();
 }
@@ -27,6 +29,7 @@ void TImage::setStretch(bool stretch)
 {
     if (stretch_ != stretch) {
         stretch_ = stretch;
+        UpdateOpaque();
         update();
     }
 }
@@ -64,11 +67,22 @@ const QImage& TImage::Stretched()
     const qreal ratio = devicePixelRatioF();
     const QSize deviceSize = (QSizeF(size()) * ratio).toSize();
     if (stretched_.size() != deviceSize || stretched_.devicePixelRatio() != ratio) {
-        // FastTransformation: whole pixels repeated or dropped, never blended.
-        stretched_ = picture_.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        stretched_ = QImage(deviceSize, QImage::Format_RGB32);
         stretched_.setDevicePixelRatio(ratio);
+        stretchedIsCurrent_ = false;
+    }
+    if (!stretchedIsCurrent_) {
+        // Whole pixels repeated or dropped, never blended.
+        scale_.Into(picture_, stretched_);
+        stretchedIsCurrent_ = true;
     }
     return stretched_;
+}
+
+void TImage::UpdateOpaque()
+{
+    // A stretched picture covers the view: nothing need be drawn under it.
+    setAttribute(Qt::WA_OpaquePaintEvent, stretch_ && !picture_.isNull());
 }
 
 void TImage::paintEvent(QPaintEvent*)
@@ -81,7 +95,22 @@ void TImage::paintEvent(QPaintEvent*)
         painter.drawImage(QPoint(0, 0), Stretched());
         return;
     }
-    // No SmoothPixmapTransform: on a high-DPI screen each pixel becomes a
-    // sharp square.
-    painter.drawImage(PictureRect(size(), picture_.size(), center_, stretch_, ZoomShown()), picture_);
+    // No SmoothPixmapTransform: each pixel becomes a sharp square.
+    const int zoom = ZoomShown();
+    const QRect logical = PictureRect(size(), picture_.size(), center_, stretch_, zoom);
+    const qreal ratio = devicePixelRatioF();
+    const qreal devicePerPixel = zoom * ratio;
+    if (devicePerPixel == std::round(devicePerPixel)) {
+        painter.drawImage(logical, picture_);
+        return;
+    }
+    // At a fractional scale factor, the nearest whole number of device
+    // pixels per screen pixel, centred as at any other scale.
+    const int whole = std::max(1, qRound(devicePerPixel));
+    const QSize device = (QSizeF(size()) * ratio).toSize();
+    const QSize shown = picture_.size() * whole;
+    const QPoint at = center_ ? QPoint((device.width() - shown.width()) / 2, (device.height() - shown.height()) / 2)
+                              : QPoint(0, 0);
+    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    painter.drawImage(QRect(at, shown), picture_);
 }

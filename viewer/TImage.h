@@ -5,6 +5,7 @@
 // multiples; stretching takes precedence.
 #pragma once
 
+#include "NearestScale.h"
 #include "files.h"
 
 #include <QImage>
@@ -55,10 +56,13 @@ private:
     // The picture scaled to the view in device pixels, kept while neither
     // changes: repaints and exposures then copy instead of scaling.
     const QImage& Stretched();
+    void UpdateOpaque();
 
     QImage picture_;
     files::NativeString source_;
-    QImage stretched_;
+    QImage stretched_;  // reused while the view's size stays
+    bool stretchedIsCurrent_ = false;
+    NearestScale scale_;
     bool center_ = false;
     bool stretch_ = false;
     int zoom_ = 1;

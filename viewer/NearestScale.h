@@ -1,0 +1,23 @@
+// Nearest-neighbour scaling that picks, for every target pixel, the same
+// source pixel as Qt's QImage::scaled(..., Qt::FastTransformation), without
+// Qt's general transform: a table of source columns, and each distinct row
+// built once and copied where it repeats.
+#pragma once
+
+#include <QImage>
+
+#include <vector>
+
+class NearestScale {
+public:
+    // Fills `target` (32-bit, any size) from `source` (32-bit).
+    void Into(const QImage& source, QImage& target);
+
+private:
+    // The source index Qt's scaling takes for each of `to` positions along
+    // an axis of `from` pixels.
+    static std::vector<int> Mapping(int from, int to, bool horizontal);
+
+    QSize source_, target_;
+    std::vector<int> columns_, rows_;
+};
