@@ -11,6 +11,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -70,9 +71,9 @@ inline NativeString Join(NativeView folder, NativeView name)
 }
 
 // Calls `visit` with the name of each entry of `folder` (the entries of
-// Join(folder, "")) but "." and "..". A folder that is missing, unreadable
-// or not a folder has no entries.
-void ForEachEntry(NativeView folder, const std::function<void(NativeView name)>& visit);
+// Join(folder, "")) but "." and "..", until it returns false. A folder that
+// is missing, unreadable or not a folder has no entries.
+void ForEachEntry(NativeView folder, const std::function<bool(NativeView name)>& visit);
 
 // The first `maxBytes` bytes of the regular file at `path` (or all of a
 // shorter one). Anything but a regular file, or a link to one, is refused
@@ -139,10 +140,19 @@ using NameList = BasicNameList<std::size_t>;
 // Whether `name` ends in ".scr", in any letter case.
 bool IsScreenFileName(NativeView name);
 
+// A listing in progress, shared with whoever waits for it: they may ask it
+// to stop, and see how many entries it has read so far.
+struct ListingProgress {
+    std::atomic<bool> cancelled{false};
+    std::atomic<std::size_t> entriesRead{0};
+};
+
 // The screen files of `folder`: every entry whose name ends in ".scr",
 // whatever its kind, in natural order: numbers by value ("a2" before
 // "a10"), then letters without regard to case, then the names' own units,
 // so that the order is stable. A missing or unreadable folder gives none.
-NameList FindScreenFiles(NativeView folder);
+// With `progress`, it counts the entries read and, cancelled, stops early
+// with an empty list.
+NameList FindScreenFiles(NativeView folder, ListingProgress* progress = nullptr);
 
 }  // namespace files

@@ -85,15 +85,15 @@ std::int64_t SizeOf(NativeView path)
     return status.st_size;
 }
 
-void ForEachEntry(NativeView folder, const std::function<void(NativeView)>& visit)
+void ForEachEntry(NativeView folder, const std::function<bool(NativeView)>& visit)
 {
     const std::unique_ptr<DIR, DirCloser> dir(opendir(Join(folder, {}).c_str()));
     if (!dir)
         return;
     while (const dirent* entry = readdir(dir.get())) {
         const NativeView name(entry->d_name);
-        if (name != "." && name != "..")
-            visit(name);
+        if (name != "." && name != ".." && !visit(name))
+            return;
     }
 }
 

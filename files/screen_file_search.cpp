@@ -81,13 +81,19 @@ bool IsScreenFileName(NativeView name)
                       [](NameChar c, char upper) { return AsciiUpper(c) == static_cast<NameChar>(upper); });
 }
 
-NameList FindScreenFiles(NativeView folder)
+NameList FindScreenFiles(NativeView folder, ListingProgress* progress)
 {
     NameList found;
-    ForEachEntry(folder, [&found](NativeView name) {
+    ForEachEntry(folder, [&found, progress](NativeView name) {
         if (IsScreenFileName(name))
             found.Append(name);
+        if (!progress)
+            return true;
+        progress->entriesRead.fetch_add(1, std::memory_order_relaxed);
+        return !progress->cancelled.load(std::memory_order_relaxed);
     });
+    if (progress && progress->cancelled)
+        return {};
 
     // Each name's key is built once, all in one buffer.
     std::string keys;

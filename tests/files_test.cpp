@@ -22,7 +22,10 @@ NativeString Native(const char* text) { return files::FromText(QString::fromUtf8
 std::set<NativeString> Entries(const NativeString& folder)
 {
     std::set<NativeString> names;
-    files::ForEachEntry(folder, [&names](files::NativeView name) { names.emplace(name); });
+    files::ForEachEntry(folder, [&names](files::NativeView name) {
+        names.emplace(name);
+        return true;
+    });
     return names;
 }
 

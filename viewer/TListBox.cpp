@@ -2,6 +2,7 @@
 
 #include <QFocusEvent>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -35,9 +36,40 @@ void TListBoxItems::Assign(files::NameList names, files::NativeString folder)
     endResetModel();
 }
 
-TListBox::TListBox(QWidget* parent) : QListView(parent)
+TListBox::TListBox(QWidget* parent)
+    : QListView(parent),
+      reader_(
+          this,
+          [this](files::NameList names, files::NativeString folder) {
+              reading_->hide();
+              SetItems(std::move(names), std::move(folder));
+              if (const int row = selectWhenRead_.empty() ? -1 : RowOf(selectWhenRead_); row >= 0)
+                  SetItemIndex(row);
+          },
+          [this](std::size_t entriesRead) { ShowReading(entriesRead); }),
+      reading_(new QLabel(viewport()))
 {
     setModel(&items_);
+    reading_->setMargin(4);
+    reading_->setEnabled(false);
+    reading_->hide();
+}
+
+void TListBox::ReadFolder(files::NativeString folder, std::chrono::milliseconds wait, files::NativeString select)
+{
+    // The names shown belong to the folder read before: they go at once.
+    SetItems({});
+    reading_->hide();
+    selectWhenRead_ = std::move(select);
+    reader_.Read(std::move(folder), wait);
+}
+
+void TListBox::ShowReading(std::size_t entriesRead)
+{
+    reading_->setText(entriesRead == 0 ? tr("Reading the folder\u2026")
+                                       : tr("Reading the folder\u2026 %L1 entries").arg(entriesRead));
+    reading_->adjustSize();
+    reading_->show();
 }
 
 void TListBox::SetItems(files::NameList names, files::NativeString folder)

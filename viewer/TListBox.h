@@ -3,10 +3,15 @@
 // does not sort.
 #pragma once
 
+#include "TFolderReader.h"
 #include "files.h"
 
 #include <QAbstractListModel>
 #include <QListView>
+
+#include <chrono>
+
+class QLabel;
 
 class TListBoxItems : public QAbstractListModel {
     Q_OBJECT
@@ -34,6 +39,16 @@ public:
     // Replaces every item with `names`, the entries of `folder`.
     void SetItems(files::NameList names, files::NativeString folder = {});
 
+    // Fills the list with the screen files of `folder`, read on a worker
+    // thread. A reading done within `wait` fills the list before this
+    // returns; otherwise the list is empty and says it is reading until the
+    // names arrive. A new reading cancels one in progress. Once read, the
+    // entry named `select`, if any, is selected.
+    void ReadFolder(files::NativeString folder, std::chrono::milliseconds wait, files::NativeString select = {});
+    bool Reading() const { return reader_.Reading(); }
+    // Replaces the folder listing (tests slow it down).
+    void setLister(TFolderReader::Lister lister) { reader_.setLister(std::move(lister)); }
+
     int Count() const;
     // The selected row, or -1 when nothing is selected.
     int ItemIndex() const;
@@ -48,7 +63,12 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    void ShowReading(std::size_t entriesRead);
+
     TListBoxItems items_;
+    TFolderReader reader_;
+    QLabel* reading_;
+    files::NativeString selectWhenRead_;
     // Set while the event that refilled the list is still being handled: a
     // click on the list that first takes the focus from an edited folder
     // field refills the list, and must not then select whatever row has

@@ -76,11 +76,15 @@ void TForm1::DirectoryEdit1Change() { ListScreenFiles(); }
 
 QImage TForm1::ScreenToBitmap(QByteArrayView Stream) { return screen::ToQImage(Stream); }
 
-void TForm1::ListScreenFiles()
+void TForm1::ListScreenFiles() { ListScreenFiles({}); }
+
+// Before the window is first painted a folder read within 100 ms fills the
+// list at once; afterwards the wait stays well inside a frame or two, and
+// longer readings fill the list when done.
+void TForm1::ListScreenFiles(files::NativeString select)
 {
-    files::NativeString folder = FolderPath();
-    files::NameList names = files::FindScreenFiles(folder);
-    ListBox1->SetItems(std::move(names), std::move(folder));
+    using namespace std::chrono_literals;
+    ListBox1->ReadFolder(FolderPath(), isVisible() ? 30ms : 100ms, std::move(select));
 }
 
 files::NativeString TForm1::FolderPath() const { return DirectoryEdit1->Folder(); }
@@ -93,14 +97,12 @@ void TForm1::Open(const files::NativeString& path)
     const files::FolderAndName parts = kind == files::EntryKind::Folder ? files::FolderAndName{path, {}}
                                                                          : files::SplitPath(path);
     DirectoryEdit1->SetFolder(parts.folder);
-    ListScreenFiles();
+    ListScreenFiles(parts.name);
     ListBox1->setFocus(Qt::OtherFocusReason);
-    if (parts.name.empty())
+    // Listed and selected already, or shown now: not a screen file's name,
+    // or a folder still being read (the entry is selected when it arrives).
+    if (parts.name.empty() || (!ListBox1->Reading() && ListBox1->RowOf(parts.name) >= 0))
         return;
-    if (const int row = ListBox1->RowOf(parts.name); row >= 0) {
-        ListBox1->SetItemIndex(row);
-        return;
-    }
     const QByteArray stream = files::ReadPrefix(path, static_cast<qsizetype>(screen::kFileSize));
     Image1->setPicture(ScreenToBitmap(stream), path);
 }
@@ -108,8 +110,5 @@ void TForm1::Open(const files::NativeString& path)
 void TForm1::Refresh()
 {
     const int selected = ListBox1->ItemIndex();
-    const files::NativeString name = selected >= 0 ? ListBox1->ItemName(selected) : files::NativeString();
-    ListScreenFiles();
-    if (const int row = name.empty() ? -1 : ListBox1->RowOf(name); row >= 0)
-        ListBox1->SetItemIndex(row);
+    ListScreenFiles(selected >= 0 ? ListBox1->ItemName(selected) : files::NativeString());
 }

@@ -50,4 +50,5 @@ public:
 private:
     template <typename Handler>
     auto Guarded(Handler handler);
+    void ListScreenFiles(files::NativeString select);
 };

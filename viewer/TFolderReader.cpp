@@ -1,0 +1,79 @@
+#include "TFolderReader.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+struct TFolderReader::Job {
+    files::ListingProgress progress;
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;           // guarded by mutex
+    files::NameList names;       // written by the worker before done
+};
+
+TFolderReader::TFolderReader(QObject* parent, Receiver finished, std::function<void(std::size_t)> progress)
+    : QObject(parent),
+      lister_([](files::NativeView folder, files::ListingProgress& progress) {
+          return files::FindScreenFiles(folder, &progress);
+      }),
+      finished_(std::move(finished)),
+      progress_(std::move(progress))
+{
+    poll_.setInterval(20);
+    connect(&poll_, &QTimer::timeout, this, &TFolderReader::Poll);
+}
+
+TFolderReader::~TFolderReader() { Cancel(); }
+
+void TFolderReader::Cancel()
+{
+    if (job_)
+        job_->progress.cancelled = true;
+    job_.reset();
+    poll_.stop();
+}
+
+void TFolderReader::Read(files::NativeString folder, std::chrono::milliseconds wait)
+{
+    Cancel();
+    auto job = std::make_shared<Job>();
+    // The worker keeps its own share of the job and a copy of everything it
+    // uses: it may outlive this reader.
+    std::thread([job, folder, lister = lister_] {
+        files::NameList names = lister(folder, job->progress);
+        const std::lock_guard lock(job->mutex);
+        job->names = std::move(names);
+        job->done = true;
+        job->finished.notify_all();
+    }).detach();
+    job_ = std::move(job);
+    folder_ = std::move(folder);
+
+    std::unique_lock lock(job_->mutex);
+    if (job_->finished.wait_for(lock, wait, [this] { return job_->done; })) {
+        lock.unlock();
+        Poll();
+        return;
+    }
+    lock.unlock();
+    progress_(0);
+    poll_.start();
+}
+
+void TFolderReader::Poll()
+{
+    if (!job_)
+        return;
+    {
+        const std::lock_guard lock(job_->mutex);
+        if (!job_->done) {
+            progress_(job_->progress.entriesRead.load(std::memory_order_relaxed));
+            return;
+        }
+    }
+    files::NameList names = std::move(job_->names);
+    job_.reset();
+    poll_.stop();
+    finished_(std::move(names), std::move(folder_));
+}

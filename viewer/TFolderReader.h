@@ -1,0 +1,49 @@
+// Reads a folder's screen files on a worker thread, so that a folder of a
+// million entries or a slow network share never stalls the window. The
+// worker owns nothing but its job; it hands over one finished, sorted name
+// list, which the window's thread takes when it sees the job done.
+#pragma once
+
+#include "files.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class TFolderReader : public QObject {
+    Q_OBJECT
+public:
+    // Lists `folder`, counting entries read and stopping when cancelled.
+    using Lister = std::function<files::NameList(files::NativeView folder, files::ListingProgress& progress)>;
+    // Receives a finished reading.
+    using Receiver = std::function<void(files::NameList names, files::NativeString folder)>;
+
+    TFolderReader(QObject* parent, Receiver finished, std::function<void(std::size_t entriesRead)> progress);
+    // A reading in progress is cancelled; its worker ends on its own.
+    ~TFolderReader() override;
+
+    // Replaces the listing (tests slow it down).
+    void setLister(Lister lister) { lister_ = std::move(lister); }
+
+    // Starts reading `folder`, cancelling a reading in progress, whose
+    // result is never delivered. A reading done within `wait` is delivered
+    // before this returns; a later one when the window's thread sees it.
+    void Read(files::NativeString folder, std::chrono::milliseconds wait);
+    void Cancel();
+    bool Reading() const { return job_ != nullptr; }
+
+private:
+    struct Job;
+
+    void Poll();
+
+    Lister lister_;
+    Receiver finished_;
+    std::function<void(std::size_t)> progress_;
+    std::shared_ptr<Job> job_;
+    files::NativeString folder_;
+    QTimer poll_;
+};
