@@ -4,6 +4,7 @@
 // child runs of this program.
 #include "RatioReporter.h"
 #include "TApplication.h"
+#include "TImage.h"
 #include "TListBox.h"
 #include "Unit1.h"
 #include "files.h"
@@ -21,9 +22,13 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -66,6 +71,37 @@ const QTemporaryDir& BigFolder()
         }
         return dir;
     }();
+    return folder;
+}
+
+// A folder of `count` empty entries named prefix + number, one in two a
+// screen file, made once and removed when the program ends.
+QTemporaryDir MakeFolder(int count, const QString& prefix)
+{
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.path()) + '/';
+    for (int i = 0; i < count; ++i) {
+        const QByteArray name = path + prefix.toLatin1() + QByteArray::number(i) + (i % 2 == 0 ? ".scr" : ".txt");
+        const int fd = ::open(name.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd < 0)
+            std::abort();
+        ::close(fd);
+    }
+    return dir;
+}
+
+constexpr int kMillion = 1000000;
+
+const QTemporaryDir& MillionFolder()
+{
+    static const QTemporaryDir folder = MakeFolder(kMillion, "s");
+    return folder;
+}
+
+// The same count of names, each starting with the same 30 bytes.
+const QTemporaryDir& MillionLongPrefixFolder()
+{
+    static const QTemporaryDir folder = MakeFolder(kMillion, QString(30, 'p'));
     return folder;
 }
 
@@ -121,6 +157,12 @@ void TimeEach(benchmark::State& state, Body body)
 
 // --- list fill -------------------------------------------------------------
 
+void WaitUntilListed(TForm1& form)
+{
+    while (form.ListBox1->Reading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
+}
+
 void ListFillOurs(benchmark::State& state)
 {
     TForm1 form;
@@ -128,6 +170,7 @@ void ListFillOurs(benchmark::State& state)
     form.show();
     TimeEach(state, [&] {
         form.ListScreenFiles();
+        WaitUntilListed(form);
         form.ListBox1->repaint();
     });
     if (form.ListBox1->Count() != 50000)
@@ -148,12 +191,69 @@ void ListFillBaseline(benchmark::State& state)
     });
 }
 
+// --- sorting names that share a long prefix ---------------------------------
+
+void SortLongPrefixOurs(benchmark::State& state)
+{
+    const files::NativeString folder = files::FromText(MillionLongPrefixFolder().path());
+    TimeEach(state, [&] { benchmark::DoNotOptimize(files::FindScreenFiles(folder).Size()); });
+}
+
+void SortLongPrefixBaseline(benchmark::State& state)
+{
+    const files::NativeString folder = files::FromText(MillionFolder().path());
+    TimeEach(state, [&] { benchmark::DoNotOptimize(files::FindScreenFiles(folder).Size()); });
+}
+
+// --- the event loop while a million entries are read ------------------------
+
+// The longest the event loop went without running a 1 ms timer, from the
+// moment the folder is entered until its list is shown.
+double LongestStallMs(const QString& folder)
+{
+    TForm1 form;
+    form.show();
+    ProcessEventsUntilPainted(form);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    tick.start(1);
+    QTimer::singleShot(0, [&] {
+        form.DirectoryEdit1->setText(folder);
+        form.ListScreenFiles();
+    });
+    while (form.ListBox1->Count() == 0 || form.ListBox1->Reading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    form.ListBox1->repaint();
+    QCoreApplication::processEvents();
+    const qint64 now = clock.elapsed();
+    return static_cast<double>(std::max(longest, now - last));
+}
+
 // --- start-up --------------------------------------------------------------
 
 void StartUpOurs(benchmark::State& state)
 {
     const QString previous = QDir::currentPath();
     QDir::setCurrent(SmallFolder().path());
+    TimeEach(state, [] {
+        TForm1 Form1;
+        ProcessEventsUntilPainted(Form1);
+    });
+    QDir::setCurrent(previous);
+}
+
+// Started in a folder of a million entries: the window shows at once.
+void StartUpMillionOurs(benchmark::State& state)
+{
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(MillionFolder().path());
     TimeEach(state, [] {
         TForm1 Form1;
         ProcessEventsUntilPainted(Form1);
@@ -234,13 +334,37 @@ protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0, 0, 255)); }
 };
 
-void StretchedPaintBaseline(benchmark::State& state)
+void FillBaseline(benchmark::State& state, QSize size)
 {
     FilledWidget widget;
-    widget.resize(1920, 1080);
+    widget.resize(size);
     ProcessEventsUntilPainted(widget);
     TimeEach(state, [&] { widget.repaint(); });
 }
+
+void StretchedPaintBaseline(benchmark::State& state) { FillBaseline(state, {1920, 1080}); }
+
+// A new picture each time, stretched over the view and painted.
+void NewStretchedPicture(benchmark::State& state, QSize size)
+{
+    const QImage pictures[] = {screen::ToQImage(ArtScreen()), screen::ToQImage(QByteArray(6912, '\x55'))};
+    TImage view;
+    view.setPicture(pictures[0]);
+    view.setStretch(true);
+    view.resize(size);
+    ProcessEventsUntilPainted(view);
+    int which = 0;
+    TimeEach(state, [&] {
+        which ^= 1;
+        view.setPicture(pictures[which]);
+        view.repaint();
+    });
+}
+
+void NewStretched1080Ours(benchmark::State& state) { NewStretchedPicture(state, {1920, 1080}); }
+void NewStretched1080Baseline(benchmark::State& state) { FillBaseline(state, {1920, 1080}); }
+void NewStretched4kOurs(benchmark::State& state) { NewStretchedPicture(state, {3840, 2160}); }
+void NewStretched4kBaseline(benchmark::State& state) { FillBaseline(state, {3840, 2160}); }
 
 void Register(const char* name, void (*function)(benchmark::State&), int iterations)
 {
@@ -304,10 +428,20 @@ int main(int argc, char** argv)
     Register("open and show/baseline", OpenBaseline, 200);
     Register("stretched paint/ours", StretchedPaintOurs, 50);
     Register("stretched paint/baseline", StretchedPaintBaseline, 50);
+    Register("new stretched picture 1080p/ours", NewStretched1080Ours, 50);
+    Register("new stretched picture 1080p/baseline", NewStretched1080Baseline, 50);
+    Register("new stretched picture 4K/ours", NewStretched4kOurs, 20);
+    Register("new stretched picture 4K/baseline", NewStretched4kBaseline, 20);
+    Register("start-up in a million entries/ours", StartUpMillionOurs, 10);
+    Register("start-up in a million entries/baseline", StartUpBaseline, 10);
+    Register("names sharing 30 bytes/ours", SortLongPrefixOurs, 3);
+    Register("names sharing 30 bytes/baseline", SortLongPrefixBaseline, 3);
 
     benchmark::Initialize(&argc, argv);
     BigFolder();  // made before timing starts
     SmallFolder();
+    MillionFolder();
+    MillionLongPrefixFolder();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
@@ -320,6 +454,12 @@ int main(int argc, char** argv)
     printRatio("start-up", 1.2);
     printRatio("open and show", 0.5);
     printRatio("stretched paint", 3.0);
+    printRatio("new stretched picture 1080p", 3.0);
+    printRatio("new stretched picture 4K", 3.0);
+    printRatio("start-up in a million entries", 1.2);
+    printRatio("names sharing 30 bytes", 1.5);
+    std::printf("longest event-loop stall while a million entries are listed: %.0f ms (goal <= 50 ms)\n",
+                LongestStallMs(MillionFolder().path()));
 
     QTemporaryDir empty;
     const QString self = QCoreApplication::applicationFilePath();

@@ -20,7 +20,7 @@ TFolderReader::TFolderReader(QObject* parent, Receiver finished, std::function<v
       finished_(std::move(finished)),
       progress_(std::move(progress))
 {
-    poll_.setInterval(20);
+    poll_.setInterval(10);
     connect(&poll_, &QTimer::timeout, this, &TFolderReader::Poll);
 }
 
@@ -49,16 +49,17 @@ void TFolderReader::Read(files::NativeString folder, std::chrono::milliseconds w
     }).detach();
     job_ = std::move(job);
     folder_ = std::move(folder);
+    started_.start();
 
-    std::unique_lock lock(job_->mutex);
-    if (job_->finished.wait_for(lock, wait, [this] { return job_->done; })) {
-        lock.unlock();
-        Poll();
-        return;
+    bool done = false;
+    {
+        std::unique_lock lock(job_->mutex);
+        done = job_->finished.wait_for(lock, wait, [this] { return job_->done; });
     }
-    lock.unlock();
-    progress_(0);
-    poll_.start();
+    if (done)
+        Poll();
+    else
+        poll_.start();
 }
 
 void TFolderReader::Poll()
@@ -68,7 +69,8 @@ void TFolderReader::Poll()
     {
         const std::lock_guard lock(job_->mutex);
         if (!job_->done) {
-            progress_(job_->progress.entriesRead.load(std::memory_order_relaxed));
+            if (started_.elapsed() >= kQuietTime.count())
+                progress_(job_->progress.entriesRead.load(std::memory_order_relaxed));
             return;
         }
     }

@@ -7,6 +7,7 @@
 #include "files.h"
 
 #include <QObject>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <chrono>
@@ -28,17 +29,20 @@ public:
     // Replaces the listing (tests slow it down).
     void setLister(Lister lister) { lister_ = std::move(lister); }
 
+    // How long a reading runs before the progress callback starts telling.
+    static constexpr std::chrono::milliseconds kQuietTime{100};
+
     // Starts reading `folder`, cancelling a reading in progress, whose
     // result is never delivered. A reading done within `wait` is delivered
     // before this returns; a later one when the window's thread sees it.
     void Read(files::NativeString folder, std::chrono::milliseconds wait);
     void Cancel();
     bool Reading() const { return job_ != nullptr; }
+    // Delivers the reading now if it is done.
+    void Poll();
 
 private:
     struct Job;
-
-    void Poll();
 
     Lister lister_;
     Receiver finished_;
@@ -46,4 +50,5 @@ private:
     std::shared_ptr<Job> job_;
     files::NativeString folder_;
     QTimer poll_;
+    QElapsedTimer started_;
 };

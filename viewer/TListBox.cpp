@@ -66,8 +66,7 @@ void TListBox::ReadFolder(files::NativeString folder, std::chrono::milliseconds 
 
 void TListBox::ShowReading(std::size_t entriesRead)
 {
-    reading_->setText(entriesRead == 0 ? tr("Reading the folder\u2026")
-                                       : tr("Reading the folder\u2026 %L1 entries").arg(entriesRead));
+    reading_->setText(tr("Reading the folder\u2026 %L1 entries").arg(entriesRead));
     reading_->adjustSize();
     reading_->show();
 }
@@ -122,4 +121,12 @@ void TListBox::mousePressEvent(QMouseEvent* event)
         return;
     }
     QListView::mousePressEvent(event);
+}
+
+void TListBox::showEvent(QShowEvent* event)
+{
+    // A folder read while the window was being made fills the list before
+    // its first paint.
+    reader_.Poll();
+    QListView::showEvent(event);
 }

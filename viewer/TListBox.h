@@ -40,10 +40,11 @@ public:
     void SetItems(files::NameList names, files::NativeString folder = {});
 
     // Fills the list with the screen files of `folder`, read on a worker
-    // thread. A reading done within `wait` fills the list before this
-    // returns; otherwise the list is empty and says it is reading until the
-    // names arrive. A new reading cancels one in progress. Once read, the
-    // entry named `select`, if any, is selected.
+    // thread. A reading done within `wait`, or by the time the list is first
+    // shown, fills the list before this returns or before it is painted;
+    // otherwise the list is empty (and after a moment says it is reading)
+    // until the names arrive. A new reading cancels one in progress. Once
+    // read, the entry named `select`, if any, is selected.
     void ReadFolder(files::NativeString folder, std::chrono::milliseconds wait, files::NativeString select = {});
     bool Reading() const { return reader_.Reading(); }
     // Replaces the folder listing (tests slow it down).
@@ -61,6 +62,7 @@ public:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void ShowReading(std::size_t entriesRead);

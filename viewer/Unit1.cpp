@@ -58,7 +58,10 @@ TForm1::~TForm1()
     CheckBox1->disconnect(this);
 }
 
-void TForm1::FormCreate() { ListScreenFiles(); }
+// While the window is being made the folder is read alongside: read by the
+// time the list is shown, it fills the list before the first paint, and a
+// large one does not hold the window back.
+void TForm1::FormCreate() { ListScreenFiles({}, std::chrono::milliseconds(0)); }
 
 void TForm1::ListBox1Click()
 {
@@ -76,15 +79,13 @@ void TForm1::DirectoryEdit1Change() { ListScreenFiles(); }
 
 QImage TForm1::ScreenToBitmap(QByteArrayView Stream) { return screen::ToQImage(Stream); }
 
-void TForm1::ListScreenFiles() { ListScreenFiles({}); }
+// A short wait, well inside a frame or two, fills the list at once for
+// ordinary folders; larger ones fill it when read.
+void TForm1::ListScreenFiles() { ListScreenFiles({}, std::chrono::milliseconds(30)); }
 
-// Before the window is first painted a folder read within 100 ms fills the
-// list at once; afterwards the wait stays well inside a frame or two, and
-// longer readings fill the list when done.
-void TForm1::ListScreenFiles(files::NativeString select)
+void TForm1::ListScreenFiles(files::NativeString select, std::chrono::milliseconds wait)
 {
-    using namespace std::chrono_literals;
-    ListBox1->ReadFolder(FolderPath(), isVisible() ? 30ms : 100ms, std::move(select));
+    ListBox1->ReadFolder(FolderPath(), wait, std::move(select));
 }
 
 files::NativeString TForm1::FolderPath() const { return DirectoryEdit1->Folder(); }
@@ -97,7 +98,7 @@ void TForm1::Open(const files::NativeString& path)
     const files::FolderAndName parts = kind == files::EntryKind::Folder ? files::FolderAndName{path, {}}
                                                                          : files::SplitPath(path);
     DirectoryEdit1->SetFolder(parts.folder);
-    ListScreenFiles(parts.name);
+    ListScreenFiles(parts.name, std::chrono::milliseconds(30));
     ListBox1->setFocus(Qt::OtherFocusReason);
     // Listed and selected already, or shown now: not a screen file's name,
     // or a folder still being read (the entry is selected when it arrives).
@@ -110,5 +111,5 @@ void TForm1::Open(const files::NativeString& path)
 void TForm1::Refresh()
 {
     const int selected = ListBox1->ItemIndex();
-    ListScreenFiles(selected >= 0 ? ListBox1->ItemName(selected) : files::NativeString());
+    ListScreenFiles(selected >= 0 ? ListBox1->ItemName(selected) : files::NativeString(), std::chrono::milliseconds(30));
 }

@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <chrono>
+
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
@@ -50,5 +52,6 @@ public:
 private:
     template <typename Handler>
     auto Guarded(Handler handler);
-    void ListScreenFiles(files::NativeString select);
+    // Reads the folder, waiting up to `wait` for it; selects `select` once read.
+    void ListScreenFiles(files::NativeString select, std::chrono::milliseconds wait);
 };
