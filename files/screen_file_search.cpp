@@ -100,20 +100,33 @@ NameList FindScreenFiles(NativeView folder, ListingProgress* progress)
     std::vector<std::size_t> keyEnds;
     keys.reserve(found.CharCount() + found.Size() * 2);
     keyEnds.reserve(found.Size());
-    std::vector<SortEntry> order;
-    order.reserve(found.Size());
-    for (std::uint32_t i = 0; i < found.Size(); ++i) {
-        const std::size_t begin = keys.size();
+    for (std::size_t i = 0; i < found.Size(); ++i) {
         AppendCollationKey(found[i], keys);
         keyEnds.push_back(keys.size());
-        char prefix[16] = {};
-        std::memcpy(prefix, keys.data() + begin, std::min(keys.size() - begin, sizeof prefix));
-        order.push_back({BigEndian(prefix), BigEndian(prefix + 8), i});
     }
-    const auto key = [&](std::uint32_t i) {
+    const auto key = [&](std::size_t i) {
         const std::size_t begin = i == 0 ? 0 : keyEnds[i - 1];
         return std::string_view(keys).substr(begin, keyEnds[i] - begin);
     };
+
+    // The bytes that every key shares decide nothing: the integer prefixes
+    // start after them, so that names alike in their first 30 bytes sort as
+    // fast as short ones.
+    std::size_t shared = found.Size() > 0 ? key(0).size() : 0;
+    for (std::size_t i = 1; i < found.Size() && shared > 0; ++i) {
+        const std::string_view a = key(0), b = key(i);
+        shared = static_cast<std::size_t>(
+            std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(std::min(shared, b.size())), b.begin()).first -
+            a.begin());
+    }
+    std::vector<SortEntry> order;
+    order.reserve(found.Size());
+    for (std::uint32_t i = 0; i < found.Size(); ++i) {
+        const std::string_view rest = key(i).substr(shared);
+        char prefix[16] = {};
+        std::memcpy(prefix, rest.data(), std::min(rest.size(), sizeof prefix));
+        order.push_back({BigEndian(prefix), BigEndian(prefix + 8), i});
+    }
 
     std::sort(order.begin(), order.end(), [&](const SortEntry& a, const SortEntry& b) {
         if (a.high != b.high)

@@ -83,6 +83,7 @@ private slots:
         shown.chooser.answer = QUrl::fromLocalFile(folder.Path() + "/sub/");
 
         shown.form.DirectoryEdit1->Browse();
+        WaitUntilListed(shown.form);
 
         QCOMPARE(shown.form.DirectoryEdit1->text(), folder.Path() + "/sub");
         QCOMPARE(shown.form.ListBox1->Count(), 1);
@@ -116,6 +117,7 @@ private slots:
         shown.chooser.answer = QUrl::fromEncoded("file://" + QUrl::toPercentEncoding(folder.Path(), "/") + "/caf%E9");
 
         shown.form.DirectoryEdit1->Browse();
+        WaitUntilListed(shown.form);
 
         QCOMPARE(shown.form.DirectoryEdit1->text(), folder.Path() + "/caf" + QChar(QChar::ReplacementCharacter));
         QCOMPARE(shown.form.ListBox1->Count(), 1);
@@ -131,6 +133,7 @@ private slots:
         QTest::keyClicks(shown.form.DirectoryEdit1, "x");
         QTest::keyClick(shown.form.DirectoryEdit1, Qt::Key_Backspace);
         QTest::keyClick(shown.form.DirectoryEdit1, Qt::Key_Return);
+        WaitUntilListed(shown.form);
         QCOMPARE(shown.form.ListBox1->Count(), 0);
     }
 
@@ -141,6 +144,7 @@ private slots:
         ShownForm shown;
         shown.form.DirectoryEdit1->setText(folder.Path());
         shown.form.ListScreenFiles();
+        WaitUntilListed(shown.form);
 
         shown.form.DirectoryEdit1->Browse();
 

@@ -66,9 +66,10 @@ private slots:
 
         QVERIFY(form.ListBox1->Reading());
         QCOMPARE(form.ListBox1->Count(), 0);
-        auto* reading = form.ListBox1->viewport()->findChild<QLabel*>();
-        QVERIFY(reading);
-        QTRY_VERIFY(reading->isVisible() && reading->text().contains("entries"));
+        // After a moment the list says that it is reading, and how far.
+        QLabel* reading = nullptr;
+        QTRY_VERIFY((reading = form.ListBox1->viewport()->findChild<QLabel*>()) && reading->isVisible() &&
+                    reading->text().contains("entries"));
         // Input is handled while the folder is read.
         form.CheckBox1->setFocus();
         QTest::keyClick(form.CheckBox1, Qt::Key_Space);

@@ -69,6 +69,7 @@ struct ShowingWindow {
         folder.WriteFile("art.scr", file);
         form.DirectoryEdit1->setText(folder.Path());
         form.ListScreenFiles();
+        WaitUntilListed(form);
         form.show();
         // The view's size follows the window's: the other controls are fixed.
         form.resize(form.size() + view - form.Image1->size());
@@ -236,6 +237,7 @@ private slots:
         ShowingWindow window(QSize(512, 384));
         window.folder.WriteFile("other.scr", PaperScreen(5 << 3));
         window.form.ListScreenFiles();
+        WaitUntilListed(window.form);
         window.form.CheckBox1->setChecked(true);
         window.form.ListBox1->SetItemIndex(1);
         QVERIFY(window.form.Image1->Stretch());

@@ -101,6 +101,7 @@ private slots:
         const MessageBoxWatcher boxes;
         const files::NativeString path = NativeName(argument.replace("%1", QFile::encodeName(folder.Path())));
         TApplication::Instance()->Run([&] { form.Open(path); });
+        WaitUntilListed(form);
 
         Check(form, folder, expected, boxes);
         if (expected.message.isEmpty())
@@ -169,10 +170,12 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         form.Open(NativeName(QFile::encodeName(folder.Path()) + "/b.scr"));
+        WaitUntilListed(form);
         folder.WriteFile("a.scr", PaperScreen(1 << 3));
         QCOMPARE(ListedNames(form), QStringList{"b.scr"});
 
         QTest::keyClick(form.ListBox1, Qt::Key_F5);
+        WaitUntilListed(form);
 
         QCOMPARE(ListedNames(form), (QStringList{"a.scr", "b.scr"}));
         QCOMPARE(form.ListBox1->ItemIndex(), 1);
@@ -190,6 +193,7 @@ private slots:
         form.DirectoryEdit1->selectAll();
         QTest::keyClicks(form.DirectoryEdit1, folder.Path());
         QTest::keyClick(form.DirectoryEdit1, Qt::Key_Return);
+        WaitUntilListed(form);
         QCOMPARE(QApplication::focusWidget(), form.ListBox1);
 
         QTest::keyClick(form.ListBox1, Qt::Key_Down);
@@ -204,6 +208,7 @@ private slots:
         folder.MakeLink("gone.scr", "nowhere");
         TForm1 form;
         form.Open(files::FromText(folder.Path()));
+        WaitUntilListed(form);
 
         const auto tooltip = [&](int row) { return form.ListBox1->model()->index(row, 0).data(Qt::ToolTipRole).toString(); };
         QCOMPARE(tooltip(0), "gone.scr");  // no size to tell

@@ -19,6 +19,7 @@ void ShowFolder(TForm1& form, const ScreenFolder& folder)
 {
     form.DirectoryEdit1->setText(folder.Path());
     form.ListScreenFiles();
+    WaitUntilListed(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 }

@@ -33,6 +33,7 @@ struct ShowingWindow {
     {
         folder.WriteFile("art.scr", file);
         form.Open(files::FromText(folder.Path() + "/art.scr"));
+        WaitUntilListed(form);
         form.show();
         form.resize(form.size() + view - form.Image1->size());
         menu = form.Image1->findChild<TPictureMenu*>();

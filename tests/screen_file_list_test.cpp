@@ -24,6 +24,7 @@ void EnterFolder(TForm1& form, const QString& folder)
     form.DirectoryEdit1->selectAll();
     QTest::keyClicks(form.DirectoryEdit1, folder);
     QTest::keyClick(form.DirectoryEdit1, Qt::Key_Return);
+    WaitUntilListed(form);
 }
 
 // Entries are written as "kind:name" or "link:name>target"; kinds are file,
@@ -110,6 +111,7 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QDir::setCurrent(previous);
+        WaitUntilListed(form);
 
         QCOMPARE(form.DirectoryEdit1->text(), QString("."));
         QCOMPARE(ListedNames(form), (QStringList{"one.scr", "two.SCR"}));
@@ -123,10 +125,12 @@ private slots:
         TForm1 form;
         form.DirectoryEdit1->setText("/");
         form.ListScreenFiles();
+        WaitUntilListed(form);
         const QStringList root = ListedNames(form);
         form.DirectoryEdit1->setText(QString());
         form.ListBox1->SetItems({});
         form.ListScreenFiles();
+        WaitUntilListed(form);
         QCOMPARE(ListedNames(form), root);
     }
 
@@ -168,6 +172,7 @@ private slots:
         QCOMPARE(ListedNames(form), QStringList{"first.scr"});
         form.DirectoryEdit1->setFocus();
         QTest::keyClick(form.DirectoryEdit1, Qt::Key_Return);
+        WaitUntilListed(form);
         QCOMPARE(ListedNames(form), (QStringList{"first.scr", "later.scr"}));
 
         // Typing another folder and leaving the field rescans.
@@ -175,6 +180,7 @@ private slots:
         form.DirectoryEdit1->selectAll();
         QTest::keyClicks(form.DirectoryEdit1, second.Path());
         form.ListBox1->setFocus();
+        WaitUntilListed(form);
         QCOMPARE(ListedNames(form), QStringList{"second.scr"});
     }
 };

@@ -1,5 +1,8 @@
 #include "TFolderReader.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -8,9 +11,17 @@ struct TFolderReader::Job {
     files::ListingProgress progress;
     std::mutex mutex;
     std::condition_variable finished;
-    bool done = false;           // guarded by mutex
-    files::NameList names;       // written by the worker before done
+    bool done = false;            // guarded by mutex
+    files::NameList names;        // written by the worker before done
+    QObject* notify = nullptr;    // guarded by mutex; the reader, told when done
 };
+
+namespace {
+
+// Posted to the reader by the worker when its job is done.
+const QEvent::Type kReadingDone = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+}  // namespace
 
 TFolderReader::TFolderReader(QObject* parent, Receiver finished, std::function<void(std::size_t)> progress)
     : QObject(parent),
@@ -20,7 +31,7 @@ TFolderReader::TFolderReader(QObject* parent, Receiver finished, std::function<v
       finished_(std::move(finished)),
       progress_(std::move(progress))
 {
-    poll_.setInterval(10);
+    poll_.setInterval(50);  // only to tell how far a long reading has got
     connect(&poll_, &QTimer::timeout, this, &TFolderReader::Poll);
 }
 
@@ -28,16 +39,29 @@ TFolderReader::~TFolderReader() { Cancel(); }
 
 void TFolderReader::Cancel()
 {
-    if (job_)
+    if (job_) {
         job_->progress.cancelled = true;
+        // After this the worker posts nothing to this reader.
+        const std::lock_guard lock(job_->mutex);
+        job_->notify = nullptr;
+    }
     job_.reset();
     poll_.stop();
+}
+
+bool TFolderReader::event(QEvent* event)
+{
+    if (event->type() != kReadingDone)
+        return QObject::event(event);
+    Poll();
+    return true;
 }
 
 void TFolderReader::Read(files::NativeString folder, std::chrono::milliseconds wait)
 {
     Cancel();
     auto job = std::make_shared<Job>();
+    job->notify = this;
     // The worker keeps its own share of the job and a copy of everything it
     // uses: it may outlive this reader.
     std::thread([job, folder, lister = lister_] {
@@ -46,6 +70,8 @@ void TFolderReader::Read(files::NativeString folder, std::chrono::milliseconds w
         job->names = std::move(names);
         job->done = true;
         job->finished.notify_all();
+        if (job->notify)
+            QCoreApplication::postEvent(job->notify, new QEvent(kReadingDone));
     }).detach();
     job_ = std::move(job);
     folder_ = std::move(folder);

@@ -41,6 +41,9 @@ public:
     // Delivers the reading now if it is done.
     void Poll();
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     struct Job;
 

@@ -41,31 +41,35 @@ TListBox::TListBox(QWidget* parent)
       reader_(
           this,
           [this](files::NameList names, files::NativeString folder) {
-              reading_->hide();
+              if (reading_)
+                  reading_->hide();
               SetItems(std::move(names), std::move(folder));
               if (const int row = selectWhenRead_.empty() ? -1 : RowOf(selectWhenRead_); row >= 0)
                   SetItemIndex(row);
           },
-          [this](std::size_t entriesRead) { ShowReading(entriesRead); }),
-      reading_(new QLabel(viewport()))
+          [this](std::size_t entriesRead) { ShowReading(entriesRead); })
 {
     setModel(&items_);
-    reading_->setMargin(4);
-    reading_->setEnabled(false);
-    reading_->hide();
 }
 
 void TListBox::ReadFolder(files::NativeString folder, std::chrono::milliseconds wait, files::NativeString select)
 {
     // The names shown belong to the folder read before: they go at once.
     SetItems({});
-    reading_->hide();
+    if (reading_)
+        reading_->hide();
     selectWhenRead_ = std::move(select);
     reader_.Read(std::move(folder), wait);
 }
 
 void TListBox::ShowReading(std::size_t entriesRead)
 {
+    // Made when first needed: most folders are read before it would show.
+    if (!reading_) {
+        reading_ = new QLabel(viewport());
+        reading_->setMargin(4);
+        reading_->setEnabled(false);
+    }
     reading_->setText(tr("Reading the folder\u2026 %L1 entries").arg(entriesRead));
     reading_->adjustSize();
     reading_->show();

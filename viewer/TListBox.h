@@ -69,7 +69,7 @@ private:
 
     TListBoxItems items_;
     TFolderReader reader_;
-    QLabel* reading_;
+    QLabel* reading_ = nullptr;
     files::NativeString selectWhenRead_;
     // Set while the event that refilled the list is still being handled: a
     // click on the list that first takes the focus from an edited folder

@@ -1,6 +1,7 @@
 #include "ViewerTestSupport.h"
 
 #include "TApplication.h"
+#include "Unit1.h"
 #include "support/ClosedForm.h"
 
 #include <QAbstractButton>
@@ -111,6 +112,12 @@ void MessageBoxWatcher::Check()
         QTest::mouseClick(ok, Qt::LeftButton);
     else
         box->reject();
+}
+
+void WaitUntilListed(const TForm1& form)
+{
+    if (!QTest::qWaitFor([&form] { return !form.ListBox1->Reading(); }, 10000))
+        QTest::qFail("the folder was not read within 10 s", __FILE__, __LINE__);
 }
 
 int RunViewerTest(QObject& test, int argc, char** argv)

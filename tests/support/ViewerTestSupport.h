@@ -71,6 +71,12 @@ private:
     std::vector<ShownMessageBox> shown_;
 };
 
+class TForm1;
+// Waits (handling events) until the window's list has its folder's names:
+// folders are read on a worker thread, and a loaded machine may take longer
+// than the window waits before it lets a reading finish on its own.
+void WaitUntilListed(const TForm1& form);
+
 // Runs the test object under the application object that the program uses.
 int RunViewerTest(QObject& test, int argc, char** argv);
 
