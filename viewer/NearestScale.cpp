@@ -26,6 +26,10 @@ void NearestScale::Into(const QImage& source, QImage& target)
         rows_ = Mapping(source.height(), target.height(), false);
         source_ = source.size();
         target_ = target.size();
+        runStarts_.clear();
+        for (std::size_t x = 0; x < columns_.size(); ++x)
+            if (x == 0 || columns_[x] != columns_[x - 1])
+                runStarts_.push_back(x);
     }
     const std::size_t rowBytes = static_cast<std::size_t>(target.width()) * sizeof(QRgb);
     for (int y = 0; y < target.height(); ++y) {
@@ -35,8 +39,12 @@ void NearestScale::Into(const QImage& source, QImage& target)
             std::memcpy(to, target.constScanLine(y - 1), rowBytes);
             continue;
         }
+        // The column table rises, so each source pixel fills one run.
         const auto* from = reinterpret_cast<const QRgb*>(source.constScanLine(sourceRow));
-        for (int x = 0; x < target.width(); ++x)
-            to[x] = from[columns_[static_cast<std::size_t>(x)]];
+        for (std::size_t run = 0; run < runStarts_.size(); ++run) {
+            const std::size_t start = runStarts_[run];
+            const std::size_t end = run + 1 < runStarts_.size() ? runStarts_[run + 1] : static_cast<std::size_t>(target.width());
+            std::fill(to + start, to + end, from[columns_[start]]);
+        }
     }
 }

@@ -1,7 +1,8 @@
 // Nearest-neighbour scaling that picks, for every target pixel, the same
 // source pixel as Qt's QImage::scaled(..., Qt::FastTransformation), without
-// Qt's general transform: a table of source columns, and each distinct row
-// built once and copied where it repeats.
+// Qt's general transform: a table of source columns (runs of equal ones
+// filled at once), and each distinct row built once and copied where it
+// repeats.
 #pragma once
 
 #include <QImage>
@@ -20,4 +21,5 @@ private:
 
     QSize source_, target_;
     std::vector<int> columns_, rows_;
+    std::vector<std::size_t> runStarts_;  // where each run of one source column starts
 };

@@ -2,10 +2,10 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QThreadPool>
 
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
 struct TFolderReader::Job {
     files::ListingProgress progress;
@@ -20,6 +20,20 @@ namespace {
 
 // Posted to the reader by the worker when its job is done.
 const QEvent::Type kReadingDone = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// Threads kept for readings, so that each one does not start a thread of
+// its own. Never waited for: a reading stuck in a dead network mount must
+// not hold up the program's exit.
+QThreadPool& Workers()
+{
+    static QThreadPool* const pool = [] {
+        auto* workers = new QThreadPool;
+        workers->setMaxThreadCount(4);
+        workers->setExpiryTimeout(-1);
+        return workers;
+    }();
+    return *pool;
+}
 
 }  // namespace
 
@@ -64,7 +78,7 @@ void TFolderReader::Read(files::NativeString folder, std::chrono::milliseconds w
     job->notify = this;
     // The worker keeps its own share of the job and a copy of everything it
     // uses: it may outlive this reader.
-    std::thread([job, folder, lister = lister_] {
+    Workers().start([job, folder, lister = lister_] {
         files::NameList names = lister(folder, job->progress);
         const std::lock_guard lock(job->mutex);
         job->names = std::move(names);
@@ -72,7 +86,7 @@ void TFolderReader::Read(files::NativeString folder, std::chrono::milliseconds w
         job->finished.notify_all();
         if (job->notify)
             QCoreApplication::postEvent(job->notify, new QEvent(kReadingDone));
-    }).detach();
+    });
     job_ = std::move(job);
     folder_ = std::move(folder);
     started_.start();
