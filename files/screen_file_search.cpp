@@ -21,35 +21,41 @@ bool IsAscii(NativeView name)
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Appends the collation key of `name`: the name in upper case as UTF-8 (the
-// order of the letters' code points, whatever the file system's form of the
-// name), each run of digits written as '0', its length without leading
-// zeros and those digits, so that numbers compare by value: "A2" before
-// "A10". Compared byte by byte, unsigned.
-void AppendCollationKey(NativeView name, std::string& keys)
+// Appends `text` with `upper` applied to each unit but digits; each run of
+// digits is written as '0', its length without leading zeros, and those
+// digits. `text` is ASCII or UTF-8.
+template <typename Char, typename Upper>
+void AppendNatural(std::basic_string_view<Char> text, Upper upper, std::string& keys)
 {
-    std::string upper;
-    if (IsAscii(name)) {
-        upper.resize(name.size());
-        std::transform(name.begin(), name.end(), upper.begin(), [](NameChar c) { return static_cast<char>(AsciiUpper(c)); });
-    } else {
-        upper = ToText(name).toUpper().toStdString();
-    }
-    for (std::size_t i = 0; i < upper.size();) {
-        if (!IsDigit(upper[i])) {
-            keys += upper[i++];
+    for (std::size_t i = 0; i < text.size();) {
+        if (!IsDigit(static_cast<char>(text[i]))) {
+            keys += upper(text[i++]);
             continue;
         }
         std::size_t end = i;
-        while (end < upper.size() && IsDigit(upper[end]))
+        while (end < text.size() && IsDigit(static_cast<char>(text[end])))
             ++end;
-        while (i < end && upper[i] == '0')
+        while (i < end && text[i] == '0')
             ++i;
         keys += '0';
         keys += static_cast<char>(std::min<std::size_t>(end - i, 255));
-        keys.append(upper, i, end - i);
-        i = end;
+        for (; i < end; ++i)
+            keys += static_cast<char>(text[i]);
     }
+}
+
+// Appends the collation key of `name`: the name in upper case as UTF-8 (the
+// order of the letters' code points, whatever the file system's form of the
+// name), with numbers written so that they compare by value: "A2" before
+// "A10". Keys compare byte by byte, unsigned.
+void AppendCollationKey(NativeView name, std::string& keys)
+{
+    if (IsAscii(name)) {
+        AppendNatural(name, [](NameChar c) { return static_cast<char>(AsciiUpper(c)); }, keys);
+        return;
+    }
+    const std::string upper = ToText(name).toUpper().toStdString();
+    AppendNatural(std::string_view(upper), [](char c) { return c; }, keys);
 }
 
 // The first 16 bytes of a name's collation key as two big-endian numbers, so
