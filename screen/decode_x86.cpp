@@ -30,6 +30,19 @@ constexpr PixelMasks MakePixelMasks()
 
 constexpr PixelMasks kPixelMasks = MakePixelMasks();
 
+// For each byte value, eight 32-bit lanes: 1 where that pixel's bit is set,
+// 0 where clear: which of a cell's two colours each pixel takes.
+constexpr PixelMasks MakeColourIndexes()
+{
+    PixelMasks indexes{};
+    for (unsigned value = 0; value < 256; ++value)
+        for (unsigned i = 0; i < 8; ++i)
+            indexes.lanes[value][i] = (value >> (7 - i)) & 1u;
+    return indexes;
+}
+
+constexpr PixelMasks kColourIndexes = MakeColourIndexes();
+
 }  // namespace
 
 __attribute__((target("avx2"))) void DecodeAvx2(const std::uint8_t* file, Pixel* out, Pixel top) noexcept
@@ -39,16 +52,22 @@ __attribute__((target("avx2"))) void DecodeAvx2(const std::uint8_t* file, Pixel*
         const std::uint8_t* attributes = file + AttributeRowOffset(firstY);
         const std::uint8_t* firstLine = file + PixelRowOffset(firstY);
         Pixel* firstOut = out + static_cast<std::size_t>(firstY) * kWidth;
-        for (std::size_t b = 0; b < kBytesPerRow; ++b) {
-            const __m256i paper = _mm256_set1_epi32(static_cast<int>(kPalette[(attributes[b] >> kPaperShift) & kInkMask] | top));
-            const __m256i ink = _mm256_set1_epi32(static_cast<int>(kPalette[attributes[b] & kInkMask] | top));
-            const __m256i difference = _mm256_xor_si256(ink, paper);
+        for (std::size_t b = 0; b < kBytesPerRow; b += 2) {
+            // Lane 0 paper, lane 1 ink: a permute picks each pixel's colour.
+            const __m256i colours0 = _mm256_setr_epi32(
+                static_cast<int>(kPalette[(attributes[b] >> kPaperShift) & kInkMask] | top),
+                static_cast<int>(kPalette[attributes[b] & kInkMask] | top), 0, 0, 0, 0, 0, 0);
+            const __m256i colours1 = _mm256_setr_epi32(
+                static_cast<int>(kPalette[(attributes[b + 1] >> kPaperShift) & kInkMask] | top),
+                static_cast<int>(kPalette[attributes[b + 1] & kInkMask] | top), 0, 0, 0, 0, 0, 0);
             // The cell's eight pixel lines are 256 bytes apart in the file.
             for (int line = 0; line < 8; ++line) {
-                const __m256i mask = _mm256_load_si256(
-                    reinterpret_cast<const __m256i*>(kPixelMasks.lanes[firstLine[line * 256 + b]].data()));
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(firstOut + line * kWidth + 8 * b),
-                                    _mm256_xor_si256(paper, _mm256_and_si256(difference, mask)));
+                const std::uint8_t* pixels = firstLine + line * 256 + b;
+                const __m256i index0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(kColourIndexes.lanes[pixels[0]].data()));
+                const __m256i index1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(kColourIndexes.lanes[pixels[1]].data()));
+                auto* to = reinterpret_cast<__m256i*>(firstOut + line * kWidth + 8 * b);
+                _mm256_storeu_si256(to, _mm256_permutevar8x32_epi32(colours0, index0));
+                _mm256_storeu_si256(to + 1, _mm256_permutevar8x32_epi32(colours1, index1));
             }
         }
     }
