@@ -31,15 +31,8 @@ TFolderReader::Lister SlowLister(files::NativeString slowFolder, std::chrono::mi
     };
 }
 
-QStringList ListedNames(const TForm1& form)
-{
-    QStringList names;
-    for (int row = 0; row < form.ListBox1->Count(); ++row)
-        names << form.ListBox1->ItemText(row);
-    return names;
-}
-
-void EnterFolder(TForm1& form, const QString& folder)
+// Types a folder and presses Enter, without waiting for its reading.
+void TypeFolder(TForm1& form, const QString& folder)
 {
     form.DirectoryEdit1->setFocus();
     form.DirectoryEdit1->selectAll();
@@ -62,7 +55,7 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
 
-        EnterFolder(form, folder.Path());
+        TypeFolder(form, folder.Path());
 
         QVERIFY(form.ListBox1->Reading());
         QCOMPARE(form.ListBox1->Count(), 0);
@@ -108,9 +101,9 @@ private slots:
         form.ListBox1->setLister(SlowLister(files::FromText(slow.Path()), 500ms, true));
         form.show();
 
-        EnterFolder(form, slow.Path());
+        TypeFolder(form, slow.Path());
         QVERIFY(form.ListBox1->Reading());
-        EnterFolder(form, fast.Path());
+        TypeFolder(form, fast.Path());
         QTRY_COMPARE_WITH_TIMEOUT(ListedNames(form), QStringList{"fast.scr"}, 10000);
 
         // The slow reading ends, and is never shown.
@@ -135,7 +128,7 @@ private slots:
         auto* form = new TForm1;
         form->ListBox1->setLister(SlowLister(files::FromText(folder.Path()), 300ms, ignoreCancel));
         form->show();
-        EnterFolder(*form, folder.Path());
+        TypeFolder(*form, folder.Path());
         QVERIFY(form->ListBox1->Reading());
 
         delete form;

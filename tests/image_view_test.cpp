@@ -14,27 +14,9 @@ namespace {
 
 constexpr QSize kPicture(256, 192);
 
-// What the widget shows, in device pixels: QT_SCALE_FACTOR=2 doubles them.
-QImage Grab(QWidget* widget)
-{
-    QImage shown = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    shown.setDevicePixelRatio(1);
-    return shown;
-}
-
 int Ratio(const QWidget* widget) { return qRound(widget->devicePixelRatioF()); }
 
 QRect InDevicePixels(QRect rect, int ratio) { return {rect.topLeft() * ratio, rect.size() * ratio}; }
-
-// Each pixel of `picture` as a ratio x ratio square.
-QImage AtRatio(const QImage& picture, int ratio)
-{
-    QImage enlarged(picture.size() * ratio, QImage::Format_RGB32);
-    for (int y = 0; y < enlarged.height(); ++y)
-        for (int x = 0; x < enlarged.width(); ++x)
-            enlarged.setPixel(x, y, picture.pixel(x / ratio, y / ratio));
-    return enlarged;
-}
 
 // Pixel rows alternate 0xAA and 0x55, white ink on black paper: no two
 // neighbouring pixels have the same colour.
@@ -123,7 +105,7 @@ private slots:
         const QImage shown = Grab(window.form.Image1);
         const int ratio = Ratio(window.form.Image1);
         QCOMPARE(shown.copy(InDevicePixels(QRect(222, 154, 256, 192), ratio)),
-                 AtRatio(ExpectedPicture(window.file), ratio));
+                 Enlarged(ExpectedPicture(window.file), ratio));
         const QRgb background = window.form.palette().color(QPalette::Window).rgb();
         for (const QPoint corner : {QPoint(0, 0), QPoint(221, 153), QPoint(478, 346), QPoint(699, 499)})
             QCOMPARE(shown.pixel(corner * ratio), background);
@@ -138,7 +120,7 @@ private slots:
         const int ratio = Ratio(window.form.Image1);
         // (100 - 256) / 2 = -78: columns 78 to 177 of the picture show.
         QCOMPARE(shown.copy(InDevicePixels(QRect(0, 54, 100, 192), ratio)),
-                 AtRatio(ExpectedPicture(window.file).copy(78, 0, 100, 192), ratio));
+                 Enlarged(ExpectedPicture(window.file).copy(78, 0, 100, 192), ratio));
     }
 
     void stretchDoublesEveryPixelExactly()

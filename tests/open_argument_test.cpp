@@ -21,14 +21,6 @@ struct Expected {
     QString message;    // the box shown, if any; %1: the test folder
 };
 
-QStringList ListedNames(const TForm1& form)
-{
-    QStringList names;
-    for (int row = 0; row < form.ListBox1->Count(); ++row)
-        names << form.ListBox1->ItemText(row);
-    return names;
-}
-
 // The test folder: screens of three papers, a text file, and a sub-folder.
 void Fill(const ScreenFolder& folder)
 {

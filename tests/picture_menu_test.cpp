@@ -10,23 +10,6 @@
 
 namespace {
 
-QImage Grab(QWidget* widget)
-{
-    QImage shown = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    shown.setDevicePixelRatio(1);
-    return shown;
-}
-
-// Each pixel of `picture` as a scale x scale square, independently of ours.
-QImage AtScale(const QImage& picture, int scale)
-{
-    QImage enlarged(picture.size() * scale, QImage::Format_RGB32);
-    for (int y = 0; y < enlarged.height(); ++y)
-        for (int x = 0; x < enlarged.width(); ++x)
-            enlarged.setPixel(x, y, picture.pixel(x / scale, y / scale));
-    return enlarged;
-}
-
 // A window showing art.scr, its view resized to `view`.
 struct ShowingWindow {
     explicit ShowingWindow(QSize view = {505, 353})
@@ -119,7 +102,7 @@ private slots:
         QCOMPARE(suggested, window.folder.Path() + "/art.png");
         QImage saved;
         QVERIFY(saved.load(target, "PNG"));
-        QCOMPARE(saved.convertToFormat(QImage::Format_RGB32), AtScale(ExpectedPicture(window.file), scale));
+        QCOMPARE(saved.convertToFormat(QImage::Format_RGB32), Enlarged(ExpectedPicture(window.file), scale));
     }
 
     // A save that fails says why and leaves nothing behind; a cancelled one
@@ -191,7 +174,7 @@ private slots:
 
         const int ratio = qRound(window.form.Image1->devicePixelRatioF());
         const QImage shown = Grab(window.form.Image1);
-        const QImage expected = AtScale(ExpectedPicture(window.file), zoom * ratio);
+        const QImage expected = Enlarged(ExpectedPicture(window.file), zoom * ratio);
         // Offsets truncate toward zero, as at the natural size.
         const QPoint at((view.width() - 256 * zoom) / 2, (view.height() - 192 * zoom) / 2);
         const QRect visible = QRect(at, QSize(256, 192) * zoom).intersected(QRect(QPoint(0, 0), view));

@@ -9,24 +9,6 @@
 
 namespace {
 
-QStringList ListedNames(const TForm1& form)
-{
-    QStringList names;
-    for (int row = 0; row < form.ListBox1->Count(); ++row)
-        names << files::ToText(form.ListBox1->ItemName(row));
-    return names;
-}
-
-// Types a folder into the field and presses Enter, as a user does.
-void EnterFolder(TForm1& form, const QString& folder)
-{
-    form.DirectoryEdit1->setFocus();
-    form.DirectoryEdit1->selectAll();
-    QTest::keyClicks(form.DirectoryEdit1, folder);
-    QTest::keyClick(form.DirectoryEdit1, Qt::Key_Return);
-    WaitUntilListed(form);
-}
-
 // Entries are written as "kind:name" or "link:name>target"; kinds are file,
 // folder, fifo and link.
 void MakeEntries(const ScreenFolder& folder, const QStringList& entries)

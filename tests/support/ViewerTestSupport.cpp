@@ -114,6 +114,39 @@ void MessageBoxWatcher::Check()
         box->reject();
 }
 
+QStringList ListedNames(const TForm1& form)
+{
+    QStringList names;
+    for (int row = 0; row < form.ListBox1->Count(); ++row)
+        names << form.ListBox1->ItemText(row);
+    return names;
+}
+
+void EnterFolder(TForm1& form, const QString& folder)
+{
+    form.DirectoryEdit1->setFocus();
+    form.DirectoryEdit1->selectAll();
+    QTest::keyClicks(form.DirectoryEdit1, folder);
+    QTest::keyClick(form.DirectoryEdit1, Qt::Key_Return);
+    WaitUntilListed(form);
+}
+
+QImage Grab(QWidget* widget)
+{
+    QImage shown = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    shown.setDevicePixelRatio(1);
+    return shown;
+}
+
+QImage Enlarged(const QImage& picture, int scale)
+{
+    QImage enlarged(picture.size() * scale, QImage::Format_RGB32);
+    for (int y = 0; y < enlarged.height(); ++y)
+        for (int x = 0; x < enlarged.width(); ++x)
+            enlarged.setPixel(x, y, picture.pixel(x / scale, y / scale));
+    return enlarged;
+}
+
 void WaitUntilListed(const TForm1& form)
 {
     if (!QTest::qWaitFor([&form] { return !form.ListBox1->Reading(); }, 10000))

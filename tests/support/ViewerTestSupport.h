@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -72,6 +73,18 @@ private:
 };
 
 class TForm1;
+class QWidget;
+
+// The names in the window's list, as it shows them.
+QStringList ListedNames(const TForm1& form);
+// Types a folder into the field and presses Enter, as a user does, and
+// waits until the list has its names.
+void EnterFolder(TForm1& form, const QString& folder);
+// What the widget shows, in device pixels (QT_SCALE_FACTOR=2 doubles them).
+QImage Grab(QWidget* widget);
+// Each pixel of `picture` as a scale x scale square, pixel by pixel.
+QImage Enlarged(const QImage& picture, int scale);
+
 // Waits (handling events) until the window's list has its folder's names:
 // folders are read on a worker thread, and a loaded machine may take longer
 // than the window waits before it lets a reading finish on its own.
