@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <memory>
 #include <new>
+#include <optional>
 
 namespace files {
 
@@ -37,6 +38,23 @@ private:
     int fd_;
 };
 
+// What `path` names, following links; nothing when it cannot be told.
+std::optional<struct stat> StatusOf(NativeView path)
+{
+    struct stat status {};
+    if (stat(NativeString(path).c_str(), &status) != 0)
+        return std::nullopt;
+    return status;
+}
+
+// `path` without trailing slashes, but the root's.
+NativeView WithoutTrailingSlashes(NativeView path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.remove_suffix(1);
+    return path;
+}
+
 }  // namespace
 
 NativeString FromText(const QString& text) { return QFile::encodeName(text).toStdString(); }
@@ -48,41 +66,34 @@ QString ToText(NativeView name)
 
 NativeString PathFromUrl(const QUrl& url)
 {
-    NativeString folder = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    return folder;
+    const NativeString path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+    return NativeString(WithoutTrailingSlashes(path));
 }
 
 NativeString FromCommandLine(const QString&, const char* raw) { return raw; }
 
 FolderAndName SplitPath(NativeView path)
 {
-    while (path.size() > 1 && path.back() == '/')
-        path.remove_suffix(1);
+    path = WithoutTrailingSlashes(path);
     const std::size_t slash = path.rfind('/');
     if (slash == NativeView::npos)
         return {".", NativeString(path)};
-    NativeView folder = path.substr(0, slash);
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.remove_suffix(1);
+    const NativeView folder = WithoutTrailingSlashes(path.substr(0, slash));
     return {folder.empty() ? "/" : NativeString(folder), NativeString(path.substr(slash + 1))};
 }
 
 EntryKind KindOf(NativeView path)
 {
-    struct stat status {};
-    if (stat(NativeString(path).c_str(), &status) != 0)
+    const std::optional<struct stat> status = StatusOf(path);
+    if (!status)
         return EntryKind::Missing;
-    return S_ISDIR(status.st_mode) ? EntryKind::Folder : EntryKind::Other;
+    return S_ISDIR(status->st_mode) ? EntryKind::Folder : EntryKind::Other;
 }
 
 std::int64_t SizeOf(NativeView path)
 {
-    struct stat status {};
-    if (stat(NativeString(path).c_str(), &status) != 0)
-        return -1;
-    return status.st_size;
+    const std::optional<struct stat> status = StatusOf(path);
+    return status ? status->st_size : -1;
 }
 
 void ForEachEntry(NativeView folder, const std::function<bool(NativeView)>& visit)

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 
 struct Expected {
@@ -47,6 +49,17 @@ void Check(const TForm1& form, const ScreenFolder& folder, const Expected& expec
         QCOMPARE(boxes.Shown().size(), std::size_t{1});
         QCOMPARE(boxes.Shown().front().text, QString(expected.message).replace("%1", folder.Path()));
     }
+}
+
+// Drags `dropped` over the window at `at` and drops it there, as the window
+// system delivers it; whether the drag and the drop were accepted.
+std::pair<bool, bool> DragAndDrop(TForm1& form, QPoint at, const QMimeData& dropped)
+{
+    QDragEnterEvent enter(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &drop);
+    return {enter.isAccepted(), drop.isAccepted()};
 }
 
 const QString kLatin1 = QString("caf") + QChar(QChar::ReplacementCharacter) + ".scr";
@@ -111,12 +124,7 @@ private slots:
         dropped.setUrls({QUrl::fromLocalFile(folder.Path() + "/TWO.SCR"), QUrl::fromLocalFile(folder.Path())});
         const QPoint overList = form.ListBox1->geometry().center();
 
-        QDragEnterEvent enter(overList, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&form, &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent drop(overList, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&form, &drop);
-        QVERIFY(drop.isAccepted());
+        QCOMPARE(DragAndDrop(form, overList, dropped), (std::pair{true, true}));
 
         const MessageBoxWatcher boxes;
         Check(form, folder, {"%1", {kLatin1, "one.scr", "TWO.SCR"}, 2, 2, {}}, boxes);
@@ -145,12 +153,7 @@ private slots:
             dropped.setUrls({QUrl::fromLocalFile(folder.Path())});
         const QPoint at = (overField ? form.DirectoryEdit1 : static_cast<QWidget*>(form.ListBox1))->geometry().center();
 
-        QDragEnterEvent enter(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&form, &enter);
-        QVERIFY(!enter.isAccepted());
-        QDropEvent drop(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&form, &drop);
-        QVERIFY(!drop.isAccepted());
+        QCOMPARE(DragAndDrop(form, at, dropped), (std::pair{false, false}));
         QCOMPARE(form.DirectoryEdit1->text(), QString("."));
     }
 
@@ -181,11 +184,7 @@ private slots:
         TForm1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        form.DirectoryEdit1->setFocus();
-        form.DirectoryEdit1->selectAll();
-        QTest::keyClicks(form.DirectoryEdit1, folder.Path());
-        QTest::keyClick(form.DirectoryEdit1, Qt::Key_Return);
-        WaitUntilListed(form);
+        EnterFolder(form, folder.Path());
         QCOMPARE(QApplication::focusWidget(), form.ListBox1);
 
         QTest::keyClick(form.ListBox1, Qt::Key_Down);

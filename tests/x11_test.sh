@@ -10,9 +10,9 @@ screenshot=${2:-}
 if [[ -z "${ORVANE_IN_X:-}" ]]; then
     export ORVANE_IN_X=1
     unset QT_QPA_PLATFORM
-    # -a finds a free display; starting the search at a random number keeps
-    # two runs at the same moment from both taking the first free one.
-    exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1024x768x24" "$0" "$@"
+    # -noreset: the server would otherwise reset when the first program's
+    # window closes, and the second program could find no server to reach.
+    exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" "$@"
 fi
 
 work=$(mktemp -d)

@@ -34,12 +34,12 @@ bool NamesAStyle(int argc, char** argv)
 
 int& TApplication::NoteStyleRequest(int& argc, char** argv)
 {
-    styleRequestedAtStart_ = NamesAStyle(argc, argv) || !qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE");
+    styleRequested_ = NamesAStyle(argc, argv) || !qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE");
     return argc;
 }
 
 TApplication::TApplication(int& argc, char** argv)
-    : QApplication(NoteStyleRequest(argc, argv), argv), styleRequested_(styleRequestedAtStart_)
+    : QApplication(NoteStyleRequest(argc, argv), argv)
 {
 }
 

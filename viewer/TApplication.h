@@ -43,7 +43,7 @@ public:
 
     // Whether the user named a widget style: "-style NAME" or "-style=NAME"
     // on the command line, or QT_STYLE_OVERRIDE.
-    bool StyleRequested() const { return styleRequested_; }
+    static bool StyleRequested() { return styleRequested_; }
 
     // An exception that reaches this point has already unwound through Qt,
     // which leaves Qt in no state to show a box or go on: it is reported on
@@ -53,7 +53,5 @@ public:
 private:
     // QApplication takes its own arguments out of argv: they are read first.
     static int& NoteStyleRequest(int& argc, char** argv);
-    static inline bool styleRequestedAtStart_ = false;
-
-    bool styleRequested_ = false;
+    static inline bool styleRequested_ = false;
 };

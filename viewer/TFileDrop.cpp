@@ -6,15 +6,16 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
 // The first local file a drag carries, if any.
-const QUrl* FirstLocalFile(const QMimeData* data, QList<QUrl>& urls)
+std::optional<QUrl> FirstLocalFile(const QMimeData* data)
 {
-    urls = data ? data->urls() : QList<QUrl>();
+    const QList<QUrl> urls = data ? data->urls() : QList<QUrl>();
     const auto local = std::find_if(urls.cbegin(), urls.cend(), [](const QUrl& url) { return url.isLocalFile(); });
-    return local == urls.cend() ? nullptr : &*local;
+    return local == urls.cend() ? std::nullopt : std::optional<QUrl>(*local);
 }
 
 }  // namespace
@@ -32,8 +33,7 @@ bool TFileDrop::eventFilter(QObject*, QEvent* event)
         return false;
     auto* drop = static_cast<QDropEvent*>(event);
     const QPoint at = drop->position().toPoint();
-    QList<QUrl> urls;
-    const QUrl* file = FirstLocalFile(drop->mimeData(), urls);
+    const std::optional<QUrl> file = FirstLocalFile(drop->mimeData());
     const bool overRefusing = std::any_of(refusing_.begin(), refusing_.end(), [&](const QWidget* control) {
         return control->isVisible() && control->geometry().contains(control->parentWidget()->mapFrom(window_, at));
     });

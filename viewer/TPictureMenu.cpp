@@ -1,19 +1,20 @@
 #include "TPictureMenu.h"
 
 #include "TApplication.h"
+#include "NearestScale.h"
 #include "TImage.h"
 
 #include <QAction>
 #include <QBuffer>
 #include <QClipboard>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QMimeData>
 #include <QSaveFile>
 
 #include <algorithm>
+#include <new>
 #include <stdexcept>
 
 namespace {
@@ -77,9 +78,9 @@ TPictureMenu::TPictureMenu(TImage* image) : QObject(image), image_(image), choos
     copy_ = AddAction(image, tr("Copy picture"), QKeySequence::Copy);
     save_ = AddAction(image, tr("Save picture as\u2026"), QKeySequence::Save);
     AddSeparator(image);
-    zoomIn_ = AddAction(image, tr("Zoom in"), QKeySequence::ZoomIn);
-    zoomOut_ = AddAction(image, tr("Zoom out"), QKeySequence::ZoomOut);
-    actualSize_ = AddAction(image, tr("Actual size"), QKeySequence(Qt::CTRL | Qt::Key_0));
+    QAction* zoomIn = AddAction(image, tr("Zoom in"), QKeySequence::ZoomIn);
+    QAction* zoomOut = AddAction(image, tr("Zoom out"), QKeySequence::ZoomOut);
+    QAction* actualSize = AddAction(image, tr("Actual size"), QKeySequence(Qt::CTRL | Qt::Key_0));
     fit_ = AddAction(image, tr("Fit"), QKeySequence());
     fit_->setCheckable(true);
 
@@ -89,9 +90,9 @@ TPictureMenu::TPictureMenu(TImage* image) : QObject(image), image_(image), choos
     };
     connect(copy_, &QAction::triggered, this, guarded(&TPictureMenu::CopyPicture));
     connect(save_, &QAction::triggered, this, guarded(&TPictureMenu::SavePicture));
-    connect(zoomIn_, &QAction::triggered, this, &TPictureMenu::ZoomIn);
-    connect(zoomOut_, &QAction::triggered, this, &TPictureMenu::ZoomOut);
-    connect(actualSize_, &QAction::triggered, image, [image] { image->setZoom(1); });
+    connect(zoomIn, &QAction::triggered, this, &TPictureMenu::ZoomIn);
+    connect(zoomOut, &QAction::triggered, this, &TPictureMenu::ZoomOut);
+    connect(actualSize, &QAction::triggered, image, [image] { image->setZoom(1); });
     connect(fit_, &QAction::triggered, image, [image] { image->setZoom(TImage::kFit); });
     connect(image, &TImage::PictureChanged, this, &TPictureMenu::UpdateActions);
     connect(image, &TImage::ZoomChanged, this, &TPictureMenu::UpdateActions);
@@ -128,41 +129,32 @@ void TPictureMenu::SavePicture()
     const std::optional<SaveTarget> target = chooser_(image_->window(), SuggestedPath(image_->Source()));
     if (!target)
         return;
-    WritePng(Enlarged(image_->Picture(), std::clamp(target->scale, 1, kMaxSaveScale)), target->path);
+    // Each pixel a scale x scale square.
+    const int scale = std::clamp(target->scale, 1, kMaxSaveScale);
+    QImage enlarged(image_->Picture().size() * scale, QImage::Format_RGB32);
+    if (enlarged.isNull())
+        throw std::bad_alloc();
+    NearestScale().Into(image_->Picture(), enlarged);
+    WritePng(enlarged, target->path);
 }
 
 void TPictureMenu::ZoomIn() { image_->setZoom(std::min(image_->ZoomShown() + 1, kMaxZoom)); }
 
 void TPictureMenu::ZoomOut() { image_->setZoom(std::max(image_->ZoomShown() - 1, 1)); }
 
-QImage TPictureMenu::Enlarged(const QImage& picture, int scale)
-{
-    if (scale == 1)
-        return picture;
-    QImage enlarged(picture.size() * scale, QImage::Format_RGB32);
-    if (enlarged.isNull())
-        throw std::bad_alloc();
-    for (int y = 0; y < picture.height(); ++y) {
-        const auto* from = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        auto* to = reinterpret_cast<QRgb*>(enlarged.scanLine(y * scale));
-        for (int x = 0; x < enlarged.width(); ++x)
-            to[x] = from[x / scale];
-        for (int repeat = 1; repeat < scale; ++repeat)
-            std::copy_n(to, enlarged.width(), reinterpret_cast<QRgb*>(enlarged.scanLine(y * scale + repeat)));
-    }
-    return enlarged;
-}
-
 void TPictureMenu::WritePng(const QImage& picture, const QString& path)
 {
+    const auto failed = [&path](const QString& reason) {
+        return std::runtime_error(QStringLiteral("Cannot save picture %1: %2").arg(path, reason).toStdString());
+    };
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(QStringLiteral("Cannot save picture %1: %2").arg(path, file.errorString()).toStdString());
+        throw failed(file.errorString());
     QImageWriter writer(&file, "png");
     if (!writer.write(picture)) {
         file.cancelWriting();
-        throw std::runtime_error(QStringLiteral("Cannot save picture %1: %2").arg(path, writer.errorString()).toStdString());
+        throw failed(writer.errorString());
     }
     if (!file.commit())
-        throw std::runtime_error(QStringLiteral("Cannot save picture %1: %2").arg(path, file.errorString()).toStdString());
+        throw failed(file.errorString());
 }

@@ -40,8 +40,6 @@ public:
     void ZoomIn();
     void ZoomOut();
 
-    // `picture` with each pixel a scale x scale square.
-    static QImage Enlarged(const QImage& picture, int scale);
     // Writes `picture` as a PNG through a temporary file renamed into place.
     static void WritePng(const QImage& picture, const QString& path);
 
@@ -52,8 +50,5 @@ private:
     SaveChooser chooser_;
     QAction* copy_;
     QAction* save_;
-    QAction* zoomIn_;
-    QAction* zoomOut_;
-    QAction* actualSize_;
     QAction* fit_;
 };

@@ -6,8 +6,7 @@
 
 TWinXP::TWinXP(QObject* parent) : QObject(parent)
 {
-    TApplication* application = TApplication::Instance();
-    if (!application->StyleRequested() &&
+    if (!TApplication::StyleRequested() &&
         QApplication::style()->name().compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0)
         QApplication::setStyle(QStringLiteral("Fusion"));
 }

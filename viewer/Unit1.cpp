@@ -68,7 +68,11 @@ void TForm1::ListBox1Click()
     const int index = ListBox1->ItemIndex();
     if (index < 0)
         return;
-    files::NativeString path = files::Join(FolderPath(), ListBox1->ItemName(index));
+    Show(files::Join(FolderPath(), ListBox1->ItemName(index)));
+}
+
+void TForm1::Show(files::NativeString path)
+{
     const QByteArray stream = files::ReadPrefix(path, static_cast<qsizetype>(screen::kFileSize));
     Image1->setPicture(ScreenToBitmap(stream), std::move(path));
 }
@@ -79,9 +83,7 @@ void TForm1::DirectoryEdit1Change() { ListScreenFiles(); }
 
 QImage TForm1::ScreenToBitmap(QByteArrayView Stream) { return screen::ToQImage(Stream); }
 
-// A short wait, well inside a frame or two, fills the list at once for
-// ordinary folders; larger ones fill it when read.
-void TForm1::ListScreenFiles() { ListScreenFiles({}, std::chrono::milliseconds(30)); }
+void TForm1::ListScreenFiles() { ListScreenFiles({}, kListWait); }
 
 void TForm1::ListScreenFiles(files::NativeString select, std::chrono::milliseconds wait)
 {
@@ -98,18 +100,17 @@ void TForm1::Open(const files::NativeString& path)
     const files::FolderAndName parts = kind == files::EntryKind::Folder ? files::FolderAndName{path, {}}
                                                                          : files::SplitPath(path);
     DirectoryEdit1->SetFolder(parts.folder);
-    ListScreenFiles(parts.name, std::chrono::milliseconds(30));
+    ListScreenFiles(parts.name, kListWait);
     ListBox1->setFocus(Qt::OtherFocusReason);
     // Listed and selected already, or shown now: not a screen file's name,
     // or a folder still being read (the entry is selected when it arrives).
     if (parts.name.empty() || (!ListBox1->Reading() && ListBox1->RowOf(parts.name) >= 0))
         return;
-    const QByteArray stream = files::ReadPrefix(path, static_cast<qsizetype>(screen::kFileSize));
-    Image1->setPicture(ScreenToBitmap(stream), path);
+    Show(path);
 }
 
 void TForm1::Refresh()
 {
     const int selected = ListBox1->ItemIndex();
-    ListScreenFiles(selected >= 0 ? ListBox1->ItemName(selected) : files::NativeString(), std::chrono::milliseconds(30));
+    ListScreenFiles(selected >= 0 ? ListBox1->ItemName(selected) : files::NativeString(), kListWait);
 }

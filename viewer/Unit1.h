@@ -50,8 +50,14 @@ public:
     void Refresh();
 
 private:
+    // A short wait for a folder's reading, well inside a frame or two: it
+    // fills the list at once for ordinary folders; larger ones fill it when read.
+    static constexpr std::chrono::milliseconds kListWait{30};
+
     template <typename Handler>
     auto Guarded(Handler handler);
+    // Reads the file at `path` and shows it.
+    void Show(files::NativeString path);
     // Reads the folder, waiting up to `wait` for it; selects `select` once read.
     void ListScreenFiles(files::NativeString select, std::chrono::milliseconds wait);
 };
