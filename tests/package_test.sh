@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Debian package and checks its control fields and contents.
+# Builds the Debian package and checks its control fields and contents, its
+# desktop entry and AppStream data, and that lintian finds nothing to warn of.
 # Usage: package_test.sh build-dir [configuration]
 set -euo pipefail
 build=$(realpath "$1")
@@ -25,9 +26,17 @@ done
 dpkg-deb -c "$deb" | awk '{print $6}' >"$work/contents"
 for file in ./usr/bin/orvane ./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml \
             ./usr/share/mime/packages/$id.xml \
-            ./usr/share/icons/hicolor/48x48/apps/$id.png ./usr/share/icons/hicolor/scalable/apps/$id.svg; do
+            ./usr/share/icons/hicolor/48x48/apps/$id.png ./usr/share/icons/hicolor/scalable/apps/$id.svg \
+            ./usr/share/doc/orvane/copyright ./usr/share/doc/orvane/changelog.gz ./usr/share/man/man1/orvane.1.gz; do
     grep -qx "$file" "$work/contents" || fail "the package lacks $file"
 done
+
+dpkg-deb -x "$deb" "$work/root"
+desktop-file-validate "$work/root/usr/share/applications/$id.desktop" || fail "desktop entry"
+appstreamcli validate --no-net "$work/root/usr/share/metainfo/$id.metainfo.xml" || fail "AppStream metadata"
+man --warnings -l -Tutf8 "$work/root/usr/share/man/man1/orvane.1.gz" 2>"$work/man.log" >/dev/null
+[[ ! -s "$work/man.log" ]] || { cat "$work/man.log"; fail "the manual page has faults"; }
+lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log"; fail "lintian"; }
 
 # dpkg would accept it here: its dependencies are met on this machine.
 if [[ $(id -u) -eq 0 ]]; then
