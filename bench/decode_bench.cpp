@@ -3,13 +3,20 @@
 //   decode PATH  - each instruction-set path this processor runs, by name
 //   naive        - the per-pixel closed form, one evaluation per pixel
 //   memset       - writing the 196,608-byte output at all (the floor)
+//   stores N     - writing it with N-byte vector stores only: the floor for a
+//                  path of that width, and what memset itself does on a
+//                  processor whose widest stores are N bytes
 // After the run it prints, for each input, decode/memset and naive/decode,
-// then each path over memset.
+// then each path over memset and over the stores of its own width.
 #include "RatioReporter.h"
 #include "decode_paths.h"
 #include "screen.h"
 
 #include <benchmark/benchmark.h>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -66,6 +73,16 @@ Pixel NaivePixel(const Bytes& file, int x, int y)
 
 std::vector<Pixel> output(screen::kPixelCount);
 
+#if defined(__x86_64__)
+// The store width each path writes with.
+const char* StoreFloor(const std::string& path)
+{
+    return path == "sse2" ? "stores 16" : path == "avx2" ? "stores 32" : nullptr;
+}
+#else
+const char* StoreFloor(const std::string&) { return nullptr; }
+#endif
+
 void decode(benchmark::State& state)
 {
     const Bytes& file = Input(static_cast<int>(state.range(0)));
@@ -105,6 +122,32 @@ void memset_output(benchmark::State& state)
     }
 }
 
+// Stores of one width only: the loops are vectorised by hand, so the
+// compiler keeps their width.
+#if defined(__x86_64__)
+void stores_16(benchmark::State& state)
+{
+    const __m128i value = _mm_set1_epi32(0x00FF00FF);
+    for (auto _ : state) {
+        auto* to = reinterpret_cast<__m128i*>(output.data());
+        for (std::size_t i = 0; i < screen::kPixelCount / 4; ++i)
+            _mm_storeu_si128(to + i, value);
+        benchmark::ClobberMemory();
+    }
+}
+
+__attribute__((target("avx2"))) void stores_32(benchmark::State& state)
+{
+    const __m256i value = _mm256_set1_epi32(0x00FF00FF);
+    for (auto _ : state) {
+        auto* to = reinterpret_cast<__m256i*>(output.data());
+        for (std::size_t i = 0; i < screen::kPixelCount / 8; ++i)
+            _mm256_storeu_si256(to + i, value);
+        benchmark::ClobberMemory();
+    }
+}
+#endif
+
 const char* InputName(int which) { return which == 0 ? "real-looking" : "random"; }
 
 void PrintRatios(const RatioReporter& reporter)
@@ -120,7 +163,11 @@ void PrintRatios(const RatioReporter& reporter)
                 continue;
             const std::string name = path.name;
             const char* goal = name == "portable" ? "" : name == "avx2" ? " (goal <= 1.6x)" : " (goal <= 2x)";
-            std::printf("  %s: %.2fx memset%s\n", path.name, reporter.Ratio("decode " + name + arg, "memset"), goal);
+            std::printf("  %s: %.2fx memset%s", path.name, reporter.Ratio("decode " + name + arg, "memset"), goal);
+            if (const char* floor = StoreFloor(name))
+                std::printf(", %.2fx %s-byte stores (which are %.2fx memset)", reporter.Ratio("decode " + name + arg, floor),
+                            floor + 7, reporter.Ratio(floor, "memset"));
+            std::printf("\n");
         }
     }
 }
@@ -130,6 +177,9 @@ void PrintRatios(const RatioReporter& reporter)
 BENCHMARK(decode)->Arg(0)->Arg(1);
 BENCHMARK(naive)->Arg(0)->Arg(1);
 BENCHMARK(memset_output)->Name("memset");
+#if defined(__x86_64__)
+BENCHMARK(stores_16)->Name("stores 16");
+#endif
 
 int main(int argc, char** argv)
 {
@@ -138,6 +188,10 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark((std::string("decode ") + path.name).c_str(), decode_path, path.decode)
                 ->Arg(0)
                 ->Arg(1);
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2"))
+        benchmark::RegisterBenchmark("stores 32", stores_32);
+#endif
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
