@@ -130,6 +130,18 @@ public:
         chars_.reserve(chars);
     }
 
+    // Empties the list, keeping its memory for the next names.
+    void Clear()
+    {
+        chars_.clear();
+        ends_.clear();
+    }
+
+    std::size_t CapacityBytes() const
+    {
+        return chars_.capacity() * sizeof(NameChar) + ends_.capacity() * sizeof(Offset);
+    }
+
 private:
     NativeString chars_;
     std::vector<Offset> ends_;  // where each name ends in chars_

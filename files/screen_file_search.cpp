@@ -67,6 +67,38 @@ struct SortEntry {
     std::uint32_t index;
 };
 
+// A listing's working memory, kept by each thread between listings: reading
+// a folder again then writes to memory already mapped, which costs far less
+// than fresh pages. What a huge folder needed is given back.
+struct ListingBuffers {
+    NameList found;  // in the folder's own order
+    std::string keys;
+    std::vector<std::size_t> keyEnds;  // where each name's key ends in keys
+    std::vector<SortEntry> order;
+
+    static constexpr std::size_t kKeptBytes = 8 << 20;  // each; a folder of ~100,000 screens
+
+    void Clear()
+    {
+        found.Clear();
+        keys.clear();
+        keyEnds.clear();
+        order.clear();
+    }
+
+    void ReleaseIfLarge()
+    {
+        if (found.CapacityBytes() > kKeptBytes)
+            found = {};
+        if (keys.capacity() > kKeptBytes)
+            keys = {};
+        if (keyEnds.capacity() * sizeof(std::size_t) > kKeptBytes)
+            keyEnds = {};
+        if (order.capacity() * sizeof(SortEntry) > kKeptBytes)
+            order = {};
+    }
+};
+
 std::uint64_t BigEndian(const char* bytes)
 {
     std::uint64_t value = 0;
@@ -89,7 +121,9 @@ bool IsScreenFileName(NativeView name)
 
 NameList FindScreenFiles(NativeView folder, ListingProgress* progress)
 {
-    NameList found;
+    thread_local ListingBuffers buffers;
+    buffers.Clear();
+    NameList& found = buffers.found;
     ForEachEntry(folder, [&found, progress](NativeView name) {
         if (IsScreenFileName(name))
             found.Append(name);
@@ -98,12 +132,15 @@ NameList FindScreenFiles(NativeView folder, ListingProgress* progress)
         progress->entriesRead.fetch_add(1, std::memory_order_relaxed);
         return !progress->cancelled.load(std::memory_order_relaxed);
     });
-    if (progress && progress->cancelled)
+    if (progress && progress->cancelled) {
+        buffers.ReleaseIfLarge();
         return {};
+    }
 
     // Each name's key is built once, all in one buffer.
-    std::string keys;
-    std::vector<std::size_t> keyEnds;
+    std::string& keys = buffers.keys;
+    std::vector<std::size_t>& keyEnds = buffers.keyEnds;
+    std::vector<SortEntry>& order = buffers.order;
     keys.reserve(found.CharCount() + found.Size() * 2);
     keyEnds.reserve(found.Size());
     for (std::size_t i = 0; i < found.Size(); ++i) {
@@ -125,7 +162,6 @@ NameList FindScreenFiles(NativeView folder, ListingProgress* progress)
             std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(std::min(shared, b.size())), b.begin()).first -
             a.begin());
     }
-    std::vector<SortEntry> order;
     order.reserve(found.Size());
     for (std::uint32_t i = 0; i < found.Size(); ++i) {
         const std::string_view rest = key(i).substr(shared);
@@ -150,6 +186,7 @@ NameList FindScreenFiles(NativeView folder, ListingProgress* progress)
     sorted.Reserve(found.Size(), found.CharCount());
     for (const SortEntry& entry : order)
         sorted.Append(found[entry.index]);
+    buffers.ReleaseIfLarge();
     return sorted;
 }
 

@@ -12,6 +12,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -92,6 +93,38 @@ TEST(NameList, ReadsBackEveryNameUpToItsOffsetsLimit)
     EXPECT_EQ(names[1], NativeString());
     EXPECT_EQ(names[2], NativeString(55, 'b'));
     EXPECT_EQ(names[3], NativeString());
+}
+
+std::vector<NativeString> Names(const files::NameList& list)
+{
+    std::vector<NativeString> names;
+    for (std::size_t i = 0; i < list.Size(); ++i)
+        names.emplace_back(list[i]);
+    return names;
+}
+
+// Listings on one thread share working memory; none may see another's names.
+TEST(FindScreenFiles, EachListingStandsAlone)
+{
+    QTemporaryDir big, small;
+    for (int i = 0; i < 300; ++i)
+        Write(big.filePath(QString("a long name shared by all of them %1.scr").arg(i)), {});
+    Write(small.filePath("b10.scr"), {});
+    Write(small.filePath("B2.SCR"), {});
+    Write(small.filePath("c.txt"), {});
+    const NativeString bigPath = files::FromText(big.path()), smallPath = files::FromText(small.path());
+    const std::vector<NativeString> smallNames{Native("B2.SCR"), Native("b10.scr")};
+
+    EXPECT_EQ(files::FindScreenFiles(bigPath).Size(), 300u);
+    EXPECT_EQ(Names(files::FindScreenFiles(smallPath)), smallNames);
+    files::ListingProgress cancelled;
+    cancelled.cancelled = true;
+    EXPECT_EQ(files::FindScreenFiles(bigPath, &cancelled).Size(), 0u);
+    EXPECT_EQ(Names(files::FindScreenFiles(smallPath)), smallNames);
+    const std::vector<NativeString> bigNames = Names(files::FindScreenFiles(bigPath));
+    ASSERT_EQ(bigNames.size(), 300u);
+    EXPECT_EQ(bigNames[2], Native("a long name shared by all of them 2.scr"));
+    EXPECT_EQ(bigNames[10], Native("a long name shared by all of them 10.scr"));
 }
 
 TEST(IsScreenFileName, EndsInScrInAnyCase)
