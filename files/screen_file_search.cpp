@@ -58,6 +58,26 @@ void AppendCollationKey(NativeView name, std::string& keys)
     AppendNatural(std::string_view(upper), [](char c) { return c; }, keys);
 }
 
+// How many leading units of every name can be left out of their keys: the
+// longest start they all share that is ASCII (so each unit's key is that
+// unit in upper case, the same for all) and does not end inside a number.
+std::size_t CommonStart(const NameList& names)
+{
+    if (names.Size() == 0)
+        return 0;
+    const NativeView first = names[0];
+    std::size_t shared = first.size();
+    for (std::size_t i = 1; i < names.Size() && shared > 0; ++i) {
+        const NativeView name = names[i].substr(0, shared);
+        shared = static_cast<std::size_t>(std::mismatch(name.begin(), name.end(), first.begin()).first - name.begin());
+    }
+    std::size_t cut = 0;
+    for (std::size_t i = 0; i < shared && IsAscii(first.substr(i, 1)); ++i)
+        if (!IsDigit(static_cast<char>(first[i])))
+            cut = i + 1;
+    return cut;
+}
+
 // The first 16 bytes of a name's collation key as two big-endian numbers, so
 // that most comparisons in the sort are two integer compares. Names are
 // rarely longer; those that share the 16 bytes compare by their whole key.
@@ -141,10 +161,13 @@ NameList FindScreenFiles(NativeView folder, ListingProgress* progress)
     std::string& keys = buffers.keys;
     std::vector<std::size_t>& keyEnds = buffers.keyEnds;
     std::vector<SortEntry>& order = buffers.order;
-    keys.reserve(found.CharCount() + found.Size() * 2);
+    // A start that all names share is left out: it orders nothing, and
+    // names that share a long one would make long keys.
+    const std::size_t commonStart = CommonStart(found);
+    keys.reserve(found.CharCount() - found.Size() * commonStart + found.Size() * 2);
     keyEnds.reserve(found.Size());
     for (std::size_t i = 0; i < found.Size(); ++i) {
-        AppendCollationKey(found[i], keys);
+        AppendCollationKey(found[i].substr(commonStart), keys);
         keyEnds.push_back(keys.size());
     }
     const auto key = [&](std::size_t i) {

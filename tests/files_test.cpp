@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <stdexcept>
@@ -101,6 +102,32 @@ std::vector<NativeString> Names(const files::NameList& list)
     for (std::size_t i = 0; i < list.Size(); ++i)
         names.emplace_back(list[i]);
     return names;
+}
+
+// Names that share their start, where the shared part ends in a number, in
+// letters of another case or in non-ASCII, still sort naturally.
+TEST(FindScreenFiles, SharedStartsDoNotChangeTheOrder)
+{
+    const std::vector<std::vector<const char*>> orders = {
+        {"img1.scr", "img9.scr", "img10.scr"},
+        {"1.scr", "12.scr", "13.scr"},
+        {"a19.scr", "a100.scr"},
+        {"x7 9.scr", "x7 10.scr"},
+        {"PIC1.scr", "Pic2.scr", "pic10.scr"},
+        {"scene 01.scr", "scene 01a.scr", "scene 2.scr"},
+        {"\xC3\xA9" "2.scr", "\xC3\xA9" "10.scr"},
+        {"same start, then 7.scr", "same start, then 8.scr", "same start, then 70.scr"},
+    };
+    for (const std::vector<const char*>& order : orders) {
+        QTemporaryDir folder;
+        std::vector<NativeString> expected;
+        for (auto name = order.rbegin(); name != order.rend(); ++name) {
+            Write(folder.filePath(QString::fromUtf8(*name)), {});
+            expected.push_back(Native(*name));
+        }
+        std::reverse(expected.begin(), expected.end());
+        EXPECT_EQ(Names(files::FindScreenFiles(files::FromText(folder.path()))), expected) << order.front();
+    }
 }
 
 // Listings on one thread share working memory; none may see another's names.
