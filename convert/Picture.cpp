@@ -61,14 +61,14 @@ QImage Picture(QByteArrayView file, const Sizing& sizing)
     return enlarged;
 }
 
-QByteArray EncodePng(const QImage& picture)
+QByteArray EncodePng(const QImage& picture, int level)
 {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
     // Qt maps its 0-100 compression onto zlib's levels as c * 9 / 91.
-    writer.setCompression((kPngCompressionLevel * 91 + 8) / 9);
+    writer.setCompression((level * 91 + 8) / 9);
     if (!writer.write(picture))
         throw std::bad_alloc();  // a buffer refuses bytes only when memory runs out
     return png;

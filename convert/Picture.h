@@ -34,9 +34,9 @@ QImage Picture(QByteArrayView file, const Sizing& sizing);
 // (see bench/convert_bench.cpp).
 inline constexpr int kPngCompressionLevel = 3;
 
-// `picture` as PNG, with Qt's encoder at kPngCompressionLevel. libpng picks
+// `picture` as PNG, with Qt's encoder at zlib `level` (0-9). libpng picks
 // the filter: none for palette pictures, as the PNG format recommends,
 // adaptive for 24-bit ones.
-QByteArray EncodePng(const QImage& picture);
+QByteArray EncodePng(const QImage& picture, int level = kPngCompressionLevel);
 
 }  // namespace convert

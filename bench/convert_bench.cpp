@@ -1,0 +1,169 @@
+// orvane-convert's throughput on a folder of 10,000 screens, beside a
+// baseline in the same run:
+//   baseline    - reads each file and writes an already-decoded picture as
+//                 PNG, with the same encoder, settings and whole-file write
+//   convert/N   - the converter's own work (listing, planning, reading,
+//                 decoding, PNG, writing) on N workers
+//   encode/L    - one picture as PNG at zlib level L, with its size, the
+//                 measurement behind the level chosen
+// After the run it prints convert/1 over baseline (goal <= 1.15) and the
+// throughput of 2 workers over 1 (goal >= 1.7).
+#include "Conversion.h"
+#include "Picture.h"
+#include "Plan.h"
+#include "RatioReporter.h"
+#include "files.h"
+#include "screen.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kFiles = 10000;
+constexpr int kDistinctScreens = 100;
+
+// A screen that looks like art: areas of one colour, text-like rows, a
+// dithered area and blocks of attributes, laid out differently per seed.
+QByteArray ArtScreen(unsigned seed)
+{
+    std::mt19937 random(seed);
+    QByteArray file(static_cast<qsizetype>(screen::kFileSize), '\0');
+    const int horizon = 48 + static_cast<int>(random() % 96);
+    for (int y = 0; y < screen::kHeight; ++y)
+        for (int b = 0; b < 32; ++b) {
+            unsigned value = 0;
+            if (y < 16)  // a line of text
+                value = (y % 8 != 7 && (b + y) % 3 != 0) ? (0x3C ^ ((b * 7 + y) & 0x66)) : 0;
+            else if (y > horizon)  // dithered ground
+                value = (y % 2) ? 0xAA : 0x55;
+            else if ((b * 8 - 128) * (b * 8 - 128) + (y - horizon) * (y - horizon) * 4 < 3000)  // a round shape
+                value = 0xFF;
+            if (random() % 23 == 0)
+                value ^= random() & 0xFF;  // detail
+            file[static_cast<qsizetype>(screen::PixelRowOffset(y)) + b] = static_cast<char>(value);
+        }
+    const unsigned sky = random() % 8, ground = random() % 8;
+    for (std::size_t i = 0; i < screen::kAttributeSize; ++i) {
+        const std::size_t row = i / 32;
+        const unsigned paper = row < 2 ? 0 : (row * 8 > static_cast<std::size_t>(horizon) ? ground : sky);
+        const unsigned ink = (paper + 1 + (i / 64) % 3) % 8;
+        file[static_cast<qsizetype>(screen::kAttributeOffset + i)] = static_cast<char>(paper << 3 | ink);
+    }
+    return file;
+}
+
+struct Workspace {
+    QTemporaryDir folder;
+    files::NativeString input, output;
+    std::vector<files::NativeString> inputs, outputs;
+    std::vector<QImage> pictures;  // decoded, for the baseline
+
+    Workspace()
+        : input(files::FromText(folder.filePath("in"))), output(files::FromText(folder.filePath("out")))
+    {
+        QDir(folder.path()).mkdir("in");
+        std::vector<QByteArray> screens;
+        for (unsigned i = 0; i < kDistinctScreens; ++i) {
+            screens.push_back(ArtScreen(i));
+            pictures.push_back(convert::Picture(screens.back(), {}));
+        }
+        for (int i = 0; i < kFiles; ++i) {
+            const std::string name = "screen" + std::to_string(i);
+            inputs.push_back(files::Join(input, name + ".scr"));
+            outputs.push_back(files::Join(output, name + ".png"));
+            QFile file(files::ToText(inputs.back()));
+            if (!file.open(QIODevice::WriteOnly) || file.write(screens[i % kDistinctScreens]) != 6912)
+                std::abort();
+        }
+    }
+
+    void EmptyOutput() const
+    {
+        QDir(files::ToText(output)).removeRecursively();
+        QDir().mkpath(files::ToText(output));
+    }
+};
+
+const Workspace& Files()
+{
+    static const Workspace workspace;
+    return workspace;
+}
+
+void baseline(benchmark::State& state)
+{
+    const Workspace& work = Files();
+    for (auto _ : state) {
+        state.PauseTiming();
+        work.EmptyOutput();
+        state.ResumeTiming();
+        for (int i = 0; i < kFiles; ++i) {
+            const QByteArray file = files::ReadPrefix(work.inputs[i], 6912);
+            benchmark::DoNotOptimize(file.data());
+            const QByteArray png = convert::EncodePng(work.pictures[i % kDistinctScreens]);
+            if (!files::WriteWhole(work.outputs[i], png, false))
+                std::abort();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kFiles);
+}
+
+void convert_folder(benchmark::State& state)
+{
+    const Workspace& work = Files();
+    const int workers = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        work.EmptyOutput();
+        state.ResumeTiming();
+        convert::Request request{{work.input}, work.output, false};
+        convert::Plan plan = convert::MakePlan(request);
+        convert::MakeOutputFolders(plan.jobs, plan.failures);
+        convert::Progress progress;
+        convert::RunJobs(plan.jobs, {}, workers, progress, [](const convert::Failure&) { std::abort(); });
+        if (plan.jobs.size() != kFiles || progress.done != kFiles)
+            std::abort();
+    }
+    state.SetItemsProcessed(state.iterations() * kFiles);
+}
+
+void encode(benchmark::State& state)
+{
+    const Workspace& work = Files();
+    const int level = static_cast<int>(state.range(0));
+    std::size_t bytes = 0, pictures = 0;
+    for (auto _ : state) {
+        const QByteArray png = convert::EncodePng(work.pictures[pictures % kDistinctScreens], level);
+        bytes += static_cast<std::size_t>(png.size());
+        ++pictures;
+    }
+    state.counters["png_bytes"] = static_cast<double>(bytes) / static_cast<double>(pictures);
+}
+
+}  // namespace
+
+BENCHMARK(baseline)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(convert_folder)->Name("convert")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(encode)->DenseRange(1, 9)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("convert/1 over baseline: %.2fx (goal <= 1.15x)\n", reporter.Ratio("convert/1", "baseline"));
+    const double twoOverOne = reporter.Ratio("convert/2", "convert/1");
+    std::printf("throughput of 2 workers over 1: %.2fx (goal >= 1.7x)\n", twoOverOne > 0 ? 1 / twoOverOne : 0.0);
+    std::printf("PNG: zlib level %d, palette pictures with no filter (see encode/L for the measurement)\n",
+                convert::kPngCompressionLevel);
+    benchmark::Shutdown();
+}
