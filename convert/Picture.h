@@ -29,9 +29,9 @@ QImage ToPalette(const QImage& rgb32);
 // thumbnail keeps what a nearest-neighbour reduction would drop.
 QImage Picture(QByteArrayView file, const Sizing& sizing);
 
-// zlib level of every PNG written. Measured on screens: palette pictures at
-// level 3 take a third of the default level's (6) time for 30% more bytes
-// (see bench/convert_bench.cpp).
+// zlib level of every PNG written. Measured on screens (encode/L in
+// bench/convert_bench.cpp): palette pictures at level 3 take about a third
+// of the default level's (6) time for about a quarter more bytes.
 inline constexpr int kPngCompressionLevel = 3;
 
 // `picture` as PNG, with Qt's encoder at zlib `level` (0-9). libpng picks
