@@ -151,8 +151,9 @@ void encode(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(baseline)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
-BENCHMARK(convert_folder)->Name("convert")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
+// CPU time is the whole process's, all workers included.
+BENCHMARK(baseline)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(convert_folder)->Name("convert")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(encode)->DenseRange(1, 9)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)

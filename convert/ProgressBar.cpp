@@ -20,8 +20,9 @@ ProgressBar::ProgressBar(std::FILE* stream, std::size_t total)
 void ProgressBar::Update(std::size_t done)
 {
     const std::lock_guard lock(mutex_);
+    const bool changed = done != done_;
     done_ = done;
-    if (terminal_ && (shown_ || std::chrono::steady_clock::now() - start_ >= kDelay))
+    if (terminal_ && (shown_ ? changed : std::chrono::steady_clock::now() - start_ >= kDelay))
         Draw();
 }
 

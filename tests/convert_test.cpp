@@ -120,7 +120,8 @@ class Converter {
 public:
     explicit Converter(Bytes folder) : folder_(std::move(folder)) {}
 
-    pid_t Start(const std::vector<Bytes>& arguments) const
+    // Starts the program; its standard error goes to `terminal` if given.
+    pid_t Start(const std::vector<Bytes>& arguments, const char* terminal = nullptr) const
     {
         std::vector<Bytes> all = {ORVANE_CONVERT};
         all.insert(all.end(), arguments.begin(), arguments.end());
@@ -131,7 +132,11 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, (folder_ + "/.stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, (folder_ + "/.stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (terminal)
+            posix_spawn_file_actions_addopen(&actions, 2, terminal, O_WRONLY | O_NOCTTY, 0);
+        else
+            posix_spawn_file_actions_addopen(&actions, 2, (folder_ + "/.stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                             0644);
         pid_t pid = -1;
         posix_spawn(&pid, argv.front(), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
@@ -403,6 +408,36 @@ TEST_F(ConvertTest, AStoppedRunLeavesNoPartialFile)
                 << name;
         }
     }
+}
+
+// On a terminal a long run draws a bar, and erases it at the end; off a
+// terminal the same run prints nothing.
+TEST_F(ConvertTest, ProgressBarOnATerminal)
+{
+    ASSERT_EQ(mkdir(Path("in").c_str(), 0755), 0);
+    for (int i = 0; i < 100; ++i)
+        Screen(Bytes("in/").append(std::to_string(i)).append(".scr"), static_cast<std::uint32_t>(i));
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    // Long enough for the bar: a second or more at this scale.
+    const pid_t pid = convert.Start({"--scale", "16", "-j", "1", "-o", Path("out"), Path("in")}, ptsname(terminal));
+    const Outcome run = convert.Wait(pid);
+    EXPECT_EQ(run.status, 0);
+    std::string shown;
+    fcntl(terminal, F_SETFL, O_NONBLOCK);
+    char chunk[4096];
+    for (ssize_t count; (count = read(terminal, chunk, sizeof chunk)) > 0;)
+        shown.append(chunk, static_cast<std::size_t>(count));
+    close(terminal);
+    EXPECT_NE(shown.find("\r["), std::string::npos) << shown;
+    EXPECT_NE(shown.find("/100"), std::string::npos) << shown;
+    EXPECT_TRUE(shown.ends_with("\r\033[K")) << shown;
+
+    const Outcome offTerminal = convert({"--scale", "16", "-j", "1", "-o", Path("again"), Path("in")});
+    EXPECT_EQ(offTerminal.status, 0);
+    EXPECT_EQ(offTerminal.err, "");
 }
 
 }  // namespace
