@@ -64,6 +64,7 @@ int main(int argc, char* argv[])
         std::fputs(Line(failure).c_str(), stderr);
 
     convert::Progress progress;
+    progress.stop = stopSignal != 0;  // stopped while the files were being found
     convert::ProgressBar bar(stderr, plan.jobs.size());
     convert::RunJobs(
         plan.jobs, options.settings, options.workers, progress,
