@@ -6,8 +6,8 @@
 //                 decoding, PNG, writing) on N workers
 //   encode/L    - one picture as PNG at zlib level L, with its size, the
 //                 measurement behind the level chosen
-// After the run it prints convert/1 over baseline (goal <= 1.15) and the
-// throughput of 2 workers over 1 (goal >= 1.7).
+// After the run it prints convert/1 over baseline (goal <= 1.15), the
+// throughput of 2 workers over 1 (goal >= 1.7) and their CPU time over 1's.
 #include "Conversion.h"
 #include "Picture.h"
 #include "Plan.h"
@@ -163,7 +163,11 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("convert/1 over baseline: %.2fx (goal <= 1.15x)\n", reporter.Ratio("convert/1", "baseline"));
     const double twoOverOne = reporter.Ratio("convert/2", "convert/1");
-    std::printf("throughput of 2 workers over 1: %.2fx (goal >= 1.7x)\n", twoOverOne > 0 ? 1 / twoOverOne : 0.0);
+    std::printf("throughput of 2 workers over 1: %.2fx (goal >= 1.7x; bounded by the cores free during the run)\n",
+                twoOverOne > 0 ? 1 / twoOverOne : 0.0);
+    // Near 1: the second worker adds no work of its own (no contention), so
+    // throughput grows with the cores the machine gives.
+    std::printf("CPU time of 2 workers over 1: %.2fx\n", reporter.CpuRatio("convert/2", "convert/1"));
     std::printf("PNG: zlib level %d, palette pictures with no filter (see encode/L for the measurement)\n",
                 convert::kPngCompressionLevel);
     benchmark::Shutdown();
