@@ -4,6 +4,8 @@
 //                 PNG, with the same encoder, settings and whole-file write
 //   convert/N   - the converter's own work (listing, planning, reading,
 //                 decoding, PNG, writing) on N workers
+//   encode_only/N - PNG encoding alone on N threads: how much a second
+//                 core gives on this machine in this run
 //   encode/L    - one picture as PNG at zlib level L, with its size, the
 //                 measurement behind the level chosen
 // After the run it prints convert/1 over baseline (goal <= 1.15), the
@@ -21,7 +23,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
 #include <random>
 #include <string>
 #include <vector>
@@ -136,6 +140,27 @@ void convert_folder(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kFiles);
 }
 
+// The machine's own room for two workers in this run: the PNG encoding of
+// 2,000 ready pictures, no files, on N threads. On a machine whose cores
+// are busy with other work, 2 over 1 falls short of 2 here as well.
+void encode_only(benchmark::State& state)
+{
+    const Workspace& work = Files();
+    const auto threads = static_cast<std::size_t>(state.range(0));
+    constexpr int kPictures = 2000;
+    for (auto _ : state) {
+        std::atomic<int> next{0};
+        const auto encode = [&] {
+            for (int i; (i = next.fetch_add(1)) < kPictures;)
+                benchmark::DoNotOptimize(convert::EncodePng(work.pictures[i % kDistinctScreens]).size());
+        };
+        std::vector<std::jthread> workers;
+        for (std::size_t t = 0; t < threads; ++t)
+            workers.emplace_back(encode);
+    }
+    state.SetItemsProcessed(state.iterations() * kPictures);
+}
+
 void encode(benchmark::State& state)
 {
     const Workspace& work = Files();
@@ -154,6 +179,7 @@ void encode(benchmark::State& state)
 // CPU time is the whole process's, all workers included.
 BENCHMARK(baseline)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(convert_folder)->Name("convert")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(encode_only)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(encode)->DenseRange(1, 9)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
@@ -168,6 +194,9 @@ int main(int argc, char** argv)
     // Near 1: the second worker adds no work of its own (no contention), so
     // throughput grows with the cores the machine gives.
     std::printf("CPU time of 2 workers over 1: %.2fx\n", reporter.CpuRatio("convert/2", "convert/1"));
+    const double encodeTwoOverOne = reporter.Ratio("encode_only/2", "encode_only/1");
+    std::printf("the machine's room in this run, PNG encoding alone on 2 threads over 1: %.2fx\n",
+                encodeTwoOverOne > 0 ? 1 / encodeTwoOverOne : 0.0);
     std::printf("PNG: zlib level %d, palette pictures with no filter (see encode/L for the measurement)\n",
                 convert::kPngCompressionLevel);
     benchmark::Shutdown();
