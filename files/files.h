@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QUrl>
 
@@ -19,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace files {
@@ -70,6 +72,10 @@ inline NativeString Join(NativeView folder, NativeView name)
     return path;
 }
 
+// Whether `path` is a folder itself, not a link to one: what a walk down a
+// tree descends into without ever going round a loop of links.
+bool IsFolderItself(NativeView path);
+
 // Calls `visit` with the name of each entry of `folder` (the entries of
 // Join(folder, "")) but "." and "..", until it returns false. A folder that
 // is missing, unreadable or not a folder has no entries.
@@ -81,18 +87,50 @@ void ForEachEntry(NativeView folder, const std::function<bool(NativeView name)>&
 // Throws EFOpenError, EReadError or EOutOfMemory.
 QByteArray ReadPrefix(NativeView path, qsizetype maxBytes);
 
-// The failures of reading a file, each carrying the text the user sees.
+// Writes `bytes` as the file `path`, whole or not at all: they go to a file
+// with no name yet (or, where the file system has none, a hidden temporary
+// one beside `path`) that takes the name `path` once complete, so that a
+// program stopped at any moment leaves no partial file. An existing `path`
+// is kept, and false returned, unless `replace`. Throws EFCreateError.
+bool WriteWhole(NativeView path, QByteArrayView bytes, bool replace);
+
+// Makes the folder `path` and any missing folders above it.
+// Throws EFCreateError.
+void MakeFolders(NativeView path);
+
+// The failures of reading and writing a file, each carrying the text the
+// window shows and, for programs that name the cause, the system's reason.
 class EFOpenError : public std::runtime_error {
 public:
-    explicit EFOpenError(NativeView path)
-        : std::runtime_error("Cannot open file " + ToText(path).toStdString())
+    explicit EFOpenError(NativeView path, std::string reason = {})
+        : std::runtime_error("Cannot open file " + ToText(path).toStdString()), reason_(std::move(reason))
     {
     }
+    const std::string& reason() const noexcept { return reason_; }
+
+private:
+    std::string reason_;
 };
 
 class EReadError : public std::runtime_error {
 public:
-    EReadError() : std::runtime_error("Stream read error") {}
+    explicit EReadError(std::string reason = {}) : std::runtime_error("Stream read error"), reason_(std::move(reason)) {}
+    const std::string& reason() const noexcept { return reason_; }
+
+private:
+    std::string reason_;
+};
+
+class EFCreateError : public std::runtime_error {
+public:
+    EFCreateError(NativeView path, std::string reason)
+        : std::runtime_error("Cannot create file " + ToText(path).toStdString()), reason_(std::move(reason))
+    {
+    }
+    const std::string& reason() const noexcept { return reason_; }
+
+private:
+    std::string reason_;
 };
 
 class EOutOfMemory : public std::runtime_error {

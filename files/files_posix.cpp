@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <string>
+#include <system_error>
 
 namespace files {
 
@@ -45,6 +48,14 @@ std::optional<struct stat> StatusOf(NativeView path)
     if (stat(NativeString(path).c_str(), &status) != 0)
         return std::nullopt;
     return status;
+}
+
+// The system's words for an errno value. Thread-safe, unlike strerror.
+std::string Reason(int error) { return std::generic_category().message(error); }
+
+std::string NotARegularFile(const struct stat& status)
+{
+    return S_ISDIR(status.st_mode) ? "Is a directory" : "Not a regular file";
 }
 
 // `path` without trailing slashes, but the root's.
@@ -96,6 +107,12 @@ std::int64_t SizeOf(NativeView path)
     return status ? status->st_size : -1;
 }
 
+bool IsFolderItself(NativeView path)
+{
+    struct stat status {};
+    return lstat(NativeString(path).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 void ForEachEntry(NativeView folder, const std::function<bool(NativeView)>& visit)
 {
     const std::unique_ptr<DIR, DirCloser> dir(opendir(Join(folder, {}).c_str()));
@@ -115,13 +132,17 @@ QByteArray ReadPrefix(NativeView path, qsizetype maxBytes)
     // can be noticed by another program (a writer blocked on a FIFO is
     // released, then dies of SIGPIPE when we close it).
     struct stat status {};
-    if (stat(terminated.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-        throw EFOpenError(path);
+    if (stat(terminated.c_str(), &status) != 0)
+        throw EFOpenError(path, Reason(errno));
+    if (!S_ISREG(status.st_mode))
+        throw EFOpenError(path, NotARegularFile(status));
     // The path may have changed since: the open never waits (O_NONBLOCK) and
     // the check is made again on what was opened.
     const FileDescriptor file(open(terminated.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (file.get() < 0 || fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
-        throw EFOpenError(path);
+    if (file.get() < 0 || fstat(file.get(), &status) != 0)
+        throw EFOpenError(path, Reason(errno));
+    if (!S_ISREG(status.st_mode))
+        throw EFOpenError(path, NotARegularFile(status));
 
     QByteArray bytes;
     try {
@@ -135,16 +156,146 @@ QByteArray ReadPrefix(NativeView path, qsizetype maxBytes)
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)
-            throw EReadError();
+            throw EReadError(Reason(errno));
         if (count == 0)
             break;
         filled += count;
     }
     // The file was shorter than it said when opened.
     if (filled < std::min<qsizetype>(status.st_size, maxBytes))
-        throw EReadError();
+        throw EReadError("the file shrank while it was read");
     bytes.truncate(filled);
     return bytes;
+}
+
+namespace {
+
+// Writes all of `bytes` to `fd`; false with errno set if it cannot.
+bool WriteAll(int fd, QByteArrayView bytes)
+{
+    const char* data = bytes.data();
+    auto left = static_cast<std::size_t>(bytes.size());
+    while (left > 0) {
+        const ssize_t count = write(fd, data, left);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return false;
+        data += count;
+        left -= static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
+// A name for a temporary file beside `name`, hidden, different on each call.
+NativeString TemporaryName(NativeView name)
+{
+    static std::atomic<unsigned> counter{0};
+    NativeString temporary(1, '.');
+    temporary.append(name).append(1, '.').append(std::to_string(getpid()));
+    return temporary.append(1, '-').append(std::to_string(counter.fetch_add(1))).append(".tmp");
+}
+
+// Gives the open file `fd`, which has no name, the name `target`; false
+// with errno set if it cannot (EEXIST: `target` exists and is kept).
+bool LinkUnnamed(int fd, const NativeString& target)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// Moves the complete file `temporary` to `target`, replacing it or not;
+// `temporary` is gone afterwards either way. False if `target` exists and
+// is kept.
+bool Publish(const NativeString& temporary, const NativeString& target, NativeView path, bool replace)
+{
+    if (replace) {
+        if (rename(temporary.c_str(), target.c_str()) == 0)
+            return true;
+    } else if (const bool linked = link(temporary.c_str(), target.c_str()) == 0; linked || errno == EEXIST) {
+        // A hard link makes the name only if it is free.
+        unlink(temporary.c_str());
+        return linked;
+    } else if (errno == EPERM || errno == ENOTSUP) {
+        // File systems without hard links: check, then rename.
+        struct stat status {};
+        if (lstat(target.c_str(), &status) == 0) {
+            unlink(temporary.c_str());
+            return false;
+        }
+        if (rename(temporary.c_str(), target.c_str()) == 0)
+            return true;
+    }
+    const int error = errno;
+    unlink(temporary.c_str());
+    throw EFCreateError(path, Reason(error));
+}
+
+}  // namespace
+
+bool WriteWhole(NativeView path, QByteArrayView bytes, bool replace)
+{
+    const NativeString target(path);
+    const FolderAndName parts = SplitPath(path);
+    constexpr mode_t kMode = 0666;  // less the umask, as any new file
+
+#if defined(O_TMPFILE)
+    // A file without a name vanishes with the process that holds it.
+    if (const int fd = open(parts.folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kMode); fd >= 0) {
+        const FileDescriptor file(fd);
+        if (!WriteAll(file.get(), bytes))
+            throw EFCreateError(path, Reason(errno));
+        if (!replace) {
+            if (LinkUnnamed(file.get(), target))
+                return true;
+            if (errno == EEXIST)
+                return false;
+        } else {
+            // Linked under a temporary name first, then renamed over.
+            for (int attempt = 0; attempt < 100; ++attempt) {
+                const NativeString temporary = Join(parts.folder, TemporaryName(parts.name));
+                if (LinkUnnamed(file.get(), temporary))
+                    return Publish(temporary, target, path, true);
+                if (errno != EEXIST)
+                    break;
+            }
+        }
+        // No /proc to link through: the named way below.
+        if (errno != ENOENT)
+            throw EFCreateError(path, Reason(errno));
+    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        throw EFCreateError(path, Reason(errno));
+    }
+#endif
+
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const NativeString temporary = Join(parts.folder, TemporaryName(parts.name));
+        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, kMode);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            throw EFCreateError(path, Reason(errno));
+        const FileDescriptor file(fd);
+        if (!WriteAll(file.get(), bytes)) {
+            const int error = errno;
+            unlink(temporary.c_str());
+            throw EFCreateError(path, Reason(error));
+        }
+        return Publish(temporary, target, path, replace);
+    }
+    throw EFCreateError(path, Reason(EEXIST));
+}
+
+void MakeFolders(NativeView path)
+{
+    const NativeString whole(WithoutTrailingSlashes(path));
+    if (KindOf(whole) == EntryKind::Folder)
+        return;
+    const FolderAndName parts = SplitPath(whole);
+    if (parts.folder != whole && parts.folder != "." && parts.folder != "/")
+        MakeFolders(parts.folder);
+    if (mkdir(whole.c_str(), 0777) != 0 && errno != EEXIST)
+        throw EFCreateError(path, Reason(errno));
 }
 
 }  // namespace files

@@ -179,10 +179,83 @@ TEST(ReadPrefix, ReadsAtMostTheBytesAskedFor)
     EXPECT_THROW(files::ReadPrefix(files::FromText(folder.filePath("missing.scr")), 6912), files::EFOpenError);
 }
 
+TEST(ReadPrefix, RefusalsNameTheirReason)
+{
+    QTemporaryDir folder;
+    const auto reasonFor = [](const QString& path) {
+        try {
+            files::ReadPrefix(files::FromText(path), 6912);
+        } catch (const files::EFOpenError& error) {
+            return error.reason();
+        }
+        return std::string("read");
+    };
+    EXPECT_EQ(reasonFor(folder.path()), "Is a directory");
+    EXPECT_EQ(reasonFor(folder.filePath("missing.scr")), "No such file or directory");
+}
+
+TEST(IsFolderItself, IsTrueForAFolderButNotALinkToOne)
+{
+    QTemporaryDir folder;
+    Write(folder.filePath("file"), "x");
+    ASSERT_TRUE(QFile::link(folder.path(), folder.filePath("link")));
+    EXPECT_TRUE(files::IsFolderItself(files::FromText(folder.path())));
+    EXPECT_FALSE(files::IsFolderItself(files::FromText(folder.filePath("link"))));
+    EXPECT_FALSE(files::IsFolderItself(files::FromText(folder.filePath("file"))));
+    EXPECT_FALSE(files::IsFolderItself(files::FromText(folder.filePath("missing"))));
+}
+
+QByteArray Contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+TEST(WriteWhole, WritesNewFilesAndReplacesOnlyWhenAsked)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("a.png");
+    EXPECT_TRUE(files::WriteWhole(files::FromText(path), "first", false));
+    EXPECT_EQ(Contents(path), "first");
+    EXPECT_FALSE(files::WriteWhole(files::FromText(path), "second", false));
+    EXPECT_EQ(Contents(path), "first");
+    EXPECT_TRUE(files::WriteWhole(files::FromText(path), "third", true));
+    EXPECT_EQ(Contents(path), "third");
+    EXPECT_TRUE(files::WriteWhole(files::FromText(folder.filePath("empty.png")), "", false));
+    EXPECT_EQ(Contents(folder.filePath("empty.png")), "");
+    // No temporary file stays behind.
+    EXPECT_EQ(Entries(files::FromText(folder.path())), (std::set<NativeString>{Native("a.png"), Native("empty.png")}));
+    EXPECT_EQ(QFile(path).permissions() & QFileDevice::ReadOwner, QFileDevice::ReadOwner);
+}
+
+TEST(WriteWhole, KeepsNamesAsBytesAndRefusesAMissingFolder)
+{
+    QTemporaryDir folder;
+#if !defined(_WIN32)
+    const NativeString name = files::FromText(folder.path()) + "/caf\xE9.png";
+    EXPECT_TRUE(files::WriteWhole(name, "bytes", false));
+    EXPECT_EQ(Entries(files::FromText(folder.path())), (std::set<NativeString>{NativeString("caf\xE9.png")}));
+    EXPECT_EQ(files::ReadPrefix(name, 100), "bytes");
+#endif
+    EXPECT_THROW(files::WriteWhole(files::FromText(folder.filePath("missing/a.png")), "x", false), files::EFCreateError);
+}
+
+TEST(MakeFolders, MakesEachMissingFolderOnThePath)
+{
+    QTemporaryDir folder;
+    const NativeString deep = files::FromText(folder.filePath("a/b/c"));
+    files::MakeFolders(deep);
+    EXPECT_TRUE(files::IsFolderItself(deep));
+    files::MakeFolders(deep);  // already there
+    Write(folder.filePath("file"), "x");
+    EXPECT_THROW(files::MakeFolders(files::FromText(folder.filePath("file/d"))), files::EFCreateError);
+}
+
 TEST(Errors, CarryTheTextsTheUserSees)
 {
     EXPECT_STREQ(files::EFOpenError(Native("./a b.scr")).what(), "Cannot open file ./a b.scr");
     EXPECT_STREQ(files::EReadError().what(), "Stream read error");
+    EXPECT_STREQ(files::EFOpenError(Native("a.scr"), "No such file or directory").what(), "Cannot open file a.scr");
     EXPECT_STREQ(files::EOutOfMemory().what(), "Out of memory while expanding memory stream");
 }
 

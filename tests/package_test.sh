@@ -27,15 +27,19 @@ dpkg-deb -c "$deb" | awk '{print $6}' >"$work/contents"
 for file in ./usr/bin/orvane ./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml \
             ./usr/share/mime/packages/$id.xml \
             ./usr/share/icons/hicolor/48x48/apps/$id.png ./usr/share/icons/hicolor/scalable/apps/$id.svg \
-            ./usr/share/doc/orvane/copyright ./usr/share/doc/orvane/changelog.gz ./usr/share/man/man1/orvane.1.gz; do
+            ./usr/share/doc/orvane/copyright ./usr/share/doc/orvane/changelog.gz ./usr/share/man/man1/orvane.1.gz \
+            ./usr/bin/orvane-convert ./usr/share/man/man1/orvane-convert.1.gz \
+            ./usr/share/thumbnailers/$id.thumbnailer ./usr/lib/"$(dpkg-architecture -qDEB_HOST_MULTIARCH)"/qt6/plugins/imageformats/liborvane_scr.so; do
     grep -qx "$file" "$work/contents" || fail "the package lacks $file"
 done
 
 dpkg-deb -x "$deb" "$work/root"
 desktop-file-validate "$work/root/usr/share/applications/$id.desktop" || fail "desktop entry"
 appstreamcli validate --no-net "$work/root/usr/share/metainfo/$id.metainfo.xml" || fail "AppStream metadata"
-man --warnings -l -Tutf8 "$work/root/usr/share/man/man1/orvane.1.gz" 2>"$work/man.log" >/dev/null
-[[ ! -s "$work/man.log" ]] || { cat "$work/man.log"; fail "the manual page has faults"; }
+for page in "$work"/root/usr/share/man/man1/*.1.gz; do
+    man --warnings -l -Tutf8 "$page" 2>"$work/man.log" >/dev/null
+    [[ ! -s "$work/man.log" ]] || { cat "$work/man.log"; fail "$(basename "$page") has faults"; }
+done
 lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log"; fail "lintian"; }
 
 # dpkg would accept it here: its dependencies are met on this machine.

@@ -1,0 +1,224 @@
+#include "CommandLine.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+
+#include <algorithm>
+#include <optional>
+
+namespace convert {
+
+namespace {
+
+constexpr int kMaxScale = 16;
+constexpr int kMinFit = 4;
+constexpr int kMaxFit = 4096;
+
+const QCommandLineOption& OutputOption()
+{
+    static const QCommandLineOption option(
+        {"o", "output"},
+        "Write the PNGs into PATH, a folder (made if missing; with --recursive, with the input folders' "
+        "layout below it), or, for a single input file, the PNG file itself. Default: beside each input.",
+        "PATH");
+    return option;
+}
+
+const QCommandLineOption& RecursiveOption()
+{
+    static const QCommandLineOption option({"r", "recursive"},
+                                           "Convert the screen files of every folder below each FOLDER too "
+                                           "(links to folders are not followed).");
+    return option;
+}
+
+const QCommandLineOption& ScaleOption()
+{
+    static const QCommandLineOption option(
+        "scale", QStringLiteral("Enlarge the picture N times, each screen pixel an N x N square (1 to %1; default 1).")
+                     .arg(kMaxScale),
+        "N");
+    return option;
+}
+
+const QCommandLineOption& SizeOption()
+{
+    static const QCommandLineOption option(
+        "size",
+        QStringLiteral("Write the largest picture that fits in N x N pixels with square pixels (%1 to %2), "
+                       "for thumbnails: N wide, 3/4 N high. Smaller than the screen, the picture is smoothed.")
+            .arg(kMinFit)
+            .arg(kMaxFit),
+        "N");
+    return option;
+}
+
+const QCommandLineOption& ForceOption()
+{
+    static const QCommandLineOption option({"f", "force"}, "Replace PNG files that exist already (default: keep them "
+                                                           "and report each as a failure).");
+    return option;
+}
+
+const QCommandLineOption& JobsOption()
+{
+    static const QCommandLineOption option(
+        {"j", "jobs"}, "Convert N files at once (default: one per processor core).", "N");
+    return option;
+}
+
+const QCommandLineOption& HelpOption()
+{
+    static const QCommandLineOption option({"h", "help"}, "Show this help and exit.");
+    return option;
+}
+
+const QCommandLineOption& VersionOption()
+{
+    static const QCommandLineOption option({"v", "version"}, "Show the version and exit.");
+    return option;
+}
+
+void DescribeTo(QCommandLineParser& parser)
+{
+    parser.setApplicationDescription(
+        "Write ZX Spectrum screen files (.scr) as PNG pictures.\n"
+        "\n"
+        "Each FILE is converted to a PNG named as the file with its .scr ending (in any\n"
+        "letter case) replaced by .png (other names get .png added); each FOLDER's\n"
+        "files ending in .scr, hidden ones included, likewise. Files shorter than 6912\n"
+        "bytes show what they hold (missing pixels clear, missing colours white on\n"
+        "black); bytes past 6912 are ignored. Each PNG is written complete under a\n"
+        "temporary name first, so a stopped run leaves no partial file. A file that\n"
+        "cannot be converted is reported with the reason, and the others are still\n"
+        "converted. On a terminal, a progress bar shows on standard error during long\n"
+        "runs.");
+    parser.addOptions({OutputOption(), RecursiveOption(), ScaleOption(), SizeOption(), ForceOption(), JobsOption(),
+                       HelpOption(), VersionOption()});
+    parser.addPositionalArgument("FILE|FOLDER", "Screen files to convert, and folders whose screen files to convert.",
+                                 "FILE|FOLDER...");
+}
+
+// A whole number from first to last, or nothing.
+std::optional<int> WholeNumber(const QString& text, int first, int last)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    if (!ok || value < first || value > last)
+        return std::nullopt;
+    return value;
+}
+
+files::NativeString Bytes(const QString& argument) { return argument.toLatin1().toStdString(); }
+
+}  // namespace
+
+QStringList ArgumentsKeepingBytes(int argc, char** argv)
+{
+    QStringList arguments;
+    arguments.reserve(argc);
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLatin1(argv[i]));
+    return arguments;
+}
+
+ParsedCommandLine ParseCommandLine(const QStringList& arguments)
+{
+    ParsedCommandLine parsed;
+    QCommandLineParser parser;
+    DescribeTo(parser);
+    const auto fail = [&parsed](const QString& error) {
+        parsed.action = ParsedCommandLine::Action::Error;
+        parsed.error = error.toLatin1().toStdString();
+        return parsed;
+    };
+    if (!parser.parse(arguments))
+        return fail(parser.errorText());
+    if (parser.isSet(HelpOption())) {
+        parsed.action = ParsedCommandLine::Action::Help;
+        return parsed;
+    }
+    if (parser.isSet(VersionOption())) {
+        parsed.action = ParsedCommandLine::Action::Version;
+        return parsed;
+    }
+
+    Options& options = parsed.options;
+    for (const QString& input : parser.positionalArguments())
+        options.request.inputs.push_back(Bytes(input));
+    if (options.request.inputs.empty())
+        return fail("no FILE or FOLDER given");
+    if (std::any_of(options.request.inputs.begin(), options.request.inputs.end(),
+                    [](const files::NativeString& input) { return input.empty(); }))
+        return fail("an empty FILE or FOLDER name");
+    if (parser.isSet(OutputOption())) {
+        options.request.output = Bytes(parser.value(OutputOption()));
+        if (options.request.output->empty())
+            return fail("an empty --output");
+    }
+    options.request.recursive = parser.isSet(RecursiveOption());
+    options.settings.replace = parser.isSet(ForceOption());
+
+    if (parser.isSet(ScaleOption()) && parser.isSet(SizeOption()))
+        return fail("--scale and --size cannot be given together");
+    if (parser.isSet(ScaleOption())) {
+        const std::optional<int> scale = WholeNumber(parser.value(ScaleOption()), 1, kMaxScale);
+        if (!scale)
+            return fail(QStringLiteral("--scale takes a whole number from 1 to %1, not '%2'")
+                            .arg(kMaxScale)
+                            .arg(parser.value(ScaleOption())));
+        options.settings.sizing.scale = *scale;
+    }
+    if (parser.isSet(SizeOption())) {
+        const std::optional<int> fit = WholeNumber(parser.value(SizeOption()), kMinFit, kMaxFit);
+        if (!fit)
+            return fail(QStringLiteral("--size takes a whole number from %1 to %2, not '%3'")
+                            .arg(kMinFit)
+                            .arg(kMaxFit)
+                            .arg(parser.value(SizeOption())));
+        options.settings.sizing.fit = *fit;
+    }
+    options.workers = DefaultWorkerCount();
+    if (parser.isSet(JobsOption())) {
+        const std::optional<int> jobs = WholeNumber(parser.value(JobsOption()), 1, 1024);
+        if (!jobs)
+            return fail(QStringLiteral("--jobs takes a whole number from 1 to 1024, not '%1'")
+                            .arg(parser.value(JobsOption())));
+        options.workers = *jobs;
+    }
+    parsed.action = ParsedCommandLine::Action::Convert;
+    return parsed;
+}
+
+std::string HelpText()
+{
+    QCommandLineParser parser;
+    DescribeTo(parser);
+    QString text = parser.helpText();
+    // Qt names the program as it was started, path and all.
+    const qsizetype usageEnd = text.indexOf(QStringLiteral(" [options]"));
+    if (text.startsWith(QStringLiteral("Usage: ")) && usageEnd > 0)
+        text.replace(7, usageEnd - 7, QStringLiteral("orvane-convert"));
+    text += QStringLiteral(
+        "\n"
+        "Exit status:\n"
+        "  0  every file was converted\n"
+        "  1  some file could not be converted (each is reported on standard error)\n"
+        "  2  the command line is wrong\n"
+        "\n"
+        "Examples:\n"
+        "  orvane-convert game.scr\n"
+        "         Write game.png beside game.scr.\n"
+        "  orvane-convert --scale 3 -o big.png game.scr\n"
+        "         Write the screen three times enlarged as big.png.\n"
+        "  orvane-convert --recursive -o pictures screens\n"
+        "         Convert every screen file below the folder screens into the folder\n"
+        "         pictures, keeping the folders' layout.\n"
+        "  orvane-convert --force --size 256 -o thumbnail.png game.scr\n"
+        "         Write a 256 x 192 thumbnail, replacing an older one.\n");
+    return text.toStdString();
+}
+
+std::string VersionText() { return "orvane-convert (Orvane) " ORVANE_VERSION "\n"; }
+
+}  // namespace convert

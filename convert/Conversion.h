@@ -1,0 +1,52 @@
+// Converting screen files to PNG on several threads at once.
+#pragma once
+
+#include "Picture.h"
+#include "Plan.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+namespace convert {
+
+struct Settings {
+    Sizing sizing;
+    bool replace = false;  // --force: an existing PNG is replaced
+};
+
+// Reads, decodes and writes one job's PNG. Throws the file layer's errors;
+// an existing PNG kept without `replace` throws EOutputExists.
+void ConvertOne(const Job& job, const Settings& settings);
+
+class EOutputExists : public std::runtime_error {
+public:
+    EOutputExists() : std::runtime_error("already exists; --force replaces it") {}
+};
+
+// What went wrong with a job: the name of the file concerned, and why.
+Failure Describe(const Job& job, const std::exception& error);
+
+// Shared between the workers and whoever watches them.
+struct Progress {
+    std::atomic<std::size_t> done{0};  // jobs finished, failed ones included
+    std::atomic<std::size_t> failed{0};
+    std::atomic<bool> stop{false};  // no new job is started once set
+};
+
+// Runs `jobs` on `workers` threads, each taking the next job not yet taken,
+// and returns when all have finished or, after `progress.stop`, those
+// started. `onFailure` is called, from any worker but one at a time, for
+// each failed job; `onTick`, from the calling thread, every kTickInterval
+// while they run.
+inline constexpr std::chrono::milliseconds kTickInterval{100};
+void RunJobs(const std::vector<Job>& jobs, const Settings& settings, int workers, Progress& progress,
+             const std::function<void(const Failure&)>& onFailure, const std::function<void()>& onTick = {});
+
+// One worker per processor core.
+int DefaultWorkerCount();
+
+}  // namespace convert

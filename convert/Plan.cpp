@@ -1,0 +1,122 @@
+#include "Plan.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string_view>
+
+namespace convert {
+
+namespace {
+
+using files::NativeString;
+using files::NativeView;
+
+class Planner {
+public:
+    Planner(const Request& request, Plan& plan) : request_(request), plan_(plan) {}
+
+    void AddFile(const NativeString& path, const NativeString& outputFolder)
+    {
+        const files::FolderAndName parts = files::SplitPath(path);
+        AddJob(path, files::Join(outputFolder.empty() ? parts.folder : outputFolder, PngName(parts.name)));
+    }
+
+    void AddJob(const NativeString& input, const NativeString& output)
+    {
+        if (!outputs_.insert(output).second) {
+            plan_.failures.push_back({input, "writes the same PNG as another input: " + files::ToText(output).toStdString()});
+            return;
+        }
+        plan_.jobs.push_back({input, output});
+    }
+
+    // The screen files of `folder`, their PNGs in `outputFolder` (empty:
+    // beside them), and below with --recursive.
+    void AddFolder(const NativeString& folder, const NativeString& outputFolder)
+    {
+        const files::NameList names = files::FindScreenFiles(folder);
+        for (std::size_t i = 0; i < names.Size(); ++i) {
+            const NativeString path = files::Join(folder, names[i]);
+            if (files::KindOf(path) != files::EntryKind::Folder)
+                AddJob(path, files::Join(outputFolder.empty() ? folder : outputFolder, PngName(names[i])));
+        }
+        if (!request_.recursive)
+            return;
+        std::vector<NativeString> subfolders;
+        files::ForEachEntry(folder, [&](NativeView name) {
+            if (files::IsFolderItself(files::Join(folder, name)))
+                subfolders.emplace_back(name);
+            return true;
+        });
+        std::sort(subfolders.begin(), subfolders.end());
+        for (const NativeString& name : subfolders)
+            AddFolder(files::Join(folder, name), outputFolder.empty() ? NativeString() : files::Join(outputFolder, name));
+    }
+
+private:
+    const Request& request_;
+    Plan& plan_;
+    std::set<NativeString> outputs_;
+};
+
+}  // namespace
+
+NativeString PngName(NativeView name)
+{
+    NativeString png(name);
+    if (files::IsScreenFileName(name))
+        png.resize(png.size() - 4);
+    return png.append(".png");
+}
+
+Plan MakePlan(const Request& request)
+{
+    Plan plan;
+    Planner planner(request, plan);
+    const auto isFolder = [](const NativeString& path) { return files::KindOf(path) == files::EntryKind::Folder; };
+
+    // -o names a file only for a single input that is not a folder, and
+    // only when it is not a folder itself.
+    NativeString outputFolder;
+    if (request.output) {
+        const NativeString& output = *request.output;
+        const bool single = request.inputs.size() == 1 && !isFolder(request.inputs.front());
+        if (single && !isFolder(output) && output.back() != '/') {
+            planner.AddJob(request.inputs.front(), output);
+            return plan;
+        }
+        outputFolder = output;
+    }
+    for (const NativeString& input : request.inputs) {
+        if (isFolder(input))
+            planner.AddFolder(input, outputFolder);
+        else
+            planner.AddFile(input, outputFolder);
+    }
+    return plan;
+}
+
+void MakeOutputFolders(std::vector<Job>& jobs, std::vector<Failure>& failures)
+{
+    std::map<NativeString, bool> made;  // folder -> whether it exists now
+    std::vector<Job> kept;
+    kept.reserve(jobs.size());
+    for (Job& job : jobs) {
+        const NativeString folder = files::SplitPath(job.output).folder;
+        auto [where, isNew] = made.try_emplace(folder, true);
+        if (isNew) {
+            try {
+                files::MakeFolders(folder);
+            } catch (const files::EFCreateError& error) {
+                where->second = false;
+                failures.push_back({folder, "cannot make the folder: " + error.reason()});
+            }
+        }
+        if (where->second)
+            kept.push_back(std::move(job));
+    }
+    jobs = std::move(kept);
+}
+
+}  // namespace convert

@@ -1,0 +1,51 @@
+// Which files a conversion reads and which PNGs it writes, decided before
+// any is converted. Names stay as the file system holds them.
+#pragma once
+
+#include "files.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace convert {
+
+// `name` with its ".scr" ending, in any case, replaced by ".png"; any other
+// name gets ".png" added.
+files::NativeString PngName(files::NativeView name);
+
+struct Job {
+    files::NativeString input;
+    files::NativeString output;
+};
+
+// Something that went wrong with one file: its name and the reason.
+struct Failure {
+    files::NativeString path;
+    std::string reason;
+};
+
+struct Request {
+    std::vector<files::NativeString> inputs;  // files and folders
+    std::optional<files::NativeString> output;  // -o: a folder, or a file for a single file
+    bool recursive = false;
+};
+
+struct Plan {
+    std::vector<Job> jobs;
+    std::vector<Failure> failures;  // inputs already known to fail
+};
+
+// A FILE input converts to its PNG beside it, a FOLDER's screen files (as
+// the window lists them, hidden ones too; folders among them are skipped)
+// to theirs, and with `recursive` those of every folder below, not
+// following links to folders. With an output folder each PNG goes there
+// instead, at the same place under it as below the input folder; the
+// folders are made when the jobs run. Two inputs with one output fail.
+Plan MakePlan(const Request& request);
+
+// The folders that `jobs` write into, made if missing. Jobs whose folder
+// cannot be made are moved to `failures`.
+void MakeOutputFolders(std::vector<Job>& jobs, std::vector<Failure>& failures);
+
+}  // namespace convert

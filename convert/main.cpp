@@ -1,0 +1,84 @@
+// orvane-convert: ZX Spectrum screen files to PNG, from the command line.
+#include "CommandLine.h"
+#include "Conversion.h"
+#include "Plan.h"
+#include "ProgressBar.h"
+
+#include <QCoreApplication>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// Set by SIGINT, SIGTERM and SIGHUP: no new file is started, the ones under
+// way finish, then the program ends as the signal would have ended it.
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void OnStopSignal(int signal) { stopSignal = signal; }
+
+void CatchStopSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
+
+std::string Line(const convert::Failure& failure)
+{
+    return "orvane-convert: " + failure.path + ": " + failure.reason + "\n";
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("orvane-convert"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));
+
+    const convert::ParsedCommandLine parsed = convert::ParseCommandLine(convert::ArgumentsKeepingBytes(argc, argv));
+    switch (parsed.action) {
+    case convert::ParsedCommandLine::Action::Help:
+        std::fputs(convert::HelpText().c_str(), stdout);
+        return 0;
+    case convert::ParsedCommandLine::Action::Version:
+        std::fputs(convert::VersionText().c_str(), stdout);
+        return 0;
+    case convert::ParsedCommandLine::Action::Error:
+        std::fprintf(stderr, "orvane-convert: %s\nTry 'orvane-convert --help' for more information.\n",
+                     parsed.error.c_str());
+        return 2;
+    case convert::ParsedCommandLine::Action::Convert:
+        break;
+    }
+    const convert::Options& options = parsed.options;
+
+    CatchStopSignals();
+    convert::Plan plan = convert::MakePlan(options.request);
+    convert::MakeOutputFolders(plan.jobs, plan.failures);
+    for (const convert::Failure& failure : plan.failures)
+        std::fputs(Line(failure).c_str(), stderr);
+
+    convert::Progress progress;
+    progress.stop = stopSignal != 0;  // stopped while the files were being found
+    convert::ProgressBar bar(stderr, plan.jobs.size());
+    convert::RunJobs(
+        plan.jobs, options.settings, options.workers, progress,
+        [&bar](const convert::Failure& failure) { bar.Print(Line(failure)); },
+        [&] {
+            if (stopSignal != 0)
+                progress.stop = true;
+            bar.Update(progress.done);
+        });
+    bar.Finish();
+
+    if (stopSignal != 0) {
+        std::signal(stopSignal, SIG_DFL);
+        std::raise(stopSignal);
+    }
+    return plan.failures.empty() && progress.failed == 0 ? 0 : 1;
+}

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The thumbnailer as a file manager uses it: installs the build into a
+# temporary prefix, reads the installed .thumbnailer file, substitutes %i,
+# %o and %s in its Exec line, runs it and checks the PNG. Also checks that
+# the converter and the image plugin are installed where they belong.
+# Usage: thumbnailer_test.sh build-dir [configuration]
+set -euo pipefail
+build=$(realpath "$1")
+config=${2:-Release}
+id=org.orvane.Orvane
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+cmake --install "$build" --config "$config" --prefix "$prefix" >/dev/null
+fail() { echo "FAIL: $*"; exit 1; }
+
+[[ -x "$prefix/bin/orvane-convert" ]] || fail "bin/orvane-convert is not installed"
+plugins=$(qmake6 -query QT_INSTALL_PLUGINS)
+[[ -f "$prefix/${plugins#/usr/}/imageformats/liborvane_scr.so" ]] || fail "the image plugin is not in Qt's plugin folder"
+
+entry=$prefix/share/thumbnailers/$id.thumbnailer
+[[ -f "$entry" ]] || fail "share/thumbnailers/$id.thumbnailer is not installed"
+key() { sed -n "/^\[Thumbnailer Entry\]/,/^\[/s/^$1=//p" "$entry"; }
+[[ "$(head -1 "$entry")" == "[Thumbnailer Entry]" ]] || fail "no [Thumbnailer Entry] group"
+[[ ";$(key MimeType)" == *";image/x-zx-spectrum-screen;"* ]] || fail "MimeType: $(key MimeType)"
+exec_line=$(key Exec)
+[[ -n "$exec_line" ]] || fail "no Exec"
+[[ "$(key TryExec)" == orvane-convert ]] || fail "TryExec: $(key TryExec)"
+
+# A screen: INK 6 (yellow) on PAPER 1 (blue), the left half of each row set.
+# Its name has a space and a byte that is not UTF-8, as names may.
+input=$work/$'my game \xE9.scr'
+python3 -c '
+import sys
+pixels = bytes([0xFF] * 16 + [0x00] * 16) * 192
+sys.stdout.buffer.write(pixels + bytes([0x0E]) * 768)' >"$input"
+
+check_pixel() {  # file x y expected-hex
+    local colour
+    colour=$(convert "$1" -format "%[hex:p{$2,$3}]" info:)
+    [[ "${colour:0:6}" == "$4" ]] || fail "pixel ($2, $3) of $1 is $colour, not $4"
+}
+
+export PATH="$prefix/bin:$PATH"
+for size in 128 256 512; do
+    output=$work/thumbnail-$size.png
+    : >"$output"  # file managers may make the file before they call the thumbnailer
+    read -ra words <<<"$exec_line"
+    command=()
+    for word in "${words[@]}"; do
+        case $word in
+            %i) command+=("$input") ;;
+            %o) command+=("$output") ;;
+            %s) command+=("$size") ;;
+            *%*) fail "unexpected field code in $word" ;;
+            *) command+=("$word") ;;
+        esac
+    done
+    "${command[@]}" || fail "the thumbnailer failed for size $size"
+    [[ "$(file -b --mime-type "$output")" == image/png ]] || fail "size $size: not a PNG"
+    read -r width height < <(identify -format '%w %h\n' "$output")
+    (( width <= size && height <= size )) || fail "size $size: ${width}x${height} does not fit"
+    [[ "${width}x${height}" == "${size}x$((size * 3 / 4))" ]] || fail "size $size: ${width}x${height}"
+    # Left quarter yellow ink, right quarter blue paper, at any size.
+    check_pixel "$output" $((width / 8)) $((height / 2)) FFFF00
+    check_pixel "$output" $((width * 7 / 8)) $((height / 2)) 0000FF
+    echo "ok: thumbnail at size $size is ${width}x${height}"
+done
+echo "1 passed, 0 failed"
