@@ -176,10 +176,16 @@ void encode(benchmark::State& state)
 
 }  // namespace
 
-// CPU time is the whole process's, all workers included.
-BENCHMARK(baseline)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime()->MeasureProcessCPUTime();
-BENCHMARK(convert_folder)->Name("convert")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime()->MeasureProcessCPUTime();
-BENCHMARK(encode_only)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime()->MeasureProcessCPUTime();
+// Whole runs, timed by the clock; CPU time is the whole process's, all
+// workers included.
+void WholeRuns(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime()->MeasureProcessCPUTime();
+}
+
+BENCHMARK(baseline)->Apply(WholeRuns);
+BENCHMARK(convert_folder)->Name("convert")->Arg(1)->Arg(2)->Apply(WholeRuns);
+BENCHMARK(encode_only)->Arg(1)->Arg(2)->Apply(WholeRuns);
 BENCHMARK(encode)->DenseRange(1, 9)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)

@@ -35,14 +35,14 @@ QImage ToPalette(const QImage& rgb32)
     // number: blue bit 0, red bit 1, green bit 2. One flat loop over rows
     // without padding, which the compiler vectorises: 15 times as fast as
     // Qt's general nearest-colour search, and as a loop per row.
-    const auto* from = reinterpret_cast<const std::uint32_t*>(rgb32.constBits());
+    const uchar* from = rgb32.constBits();
     uchar* to = indexed.bits();
     const qsizetype width = rgb32.width();
     const bool unpadded = rgb32.bytesPerLine() == width * 4 && indexed.bytesPerLine() == width;
     const qsizetype rows = unpadded ? 1 : rgb32.height();
     const qsizetype run = unpadded ? width * rgb32.height() : width;
     for (qsizetype y = 0; y < rows; ++y) {
-        const auto* source = reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const uchar*>(from) + y * rgb32.bytesPerLine());
+        const auto* source = reinterpret_cast<const std::uint32_t*>(from + y * rgb32.bytesPerLine());
         uchar* target = to + y * indexed.bytesPerLine();
         for (qsizetype x = 0; x < run; ++x) {
             const std::uint32_t p = source[x];

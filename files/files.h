@@ -114,7 +114,10 @@ private:
 
 class EReadError : public std::runtime_error {
 public:
-    explicit EReadError(std::string reason = {}) : std::runtime_error("Stream read error"), reason_(std::move(reason)) {}
+    explicit EReadError(std::string reason = {})
+        : std::runtime_error("Stream read error"), reason_(std::move(reason))
+    {
+    }
     const std::string& reason() const noexcept { return reason_; }
 
 private:

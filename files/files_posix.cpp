@@ -187,13 +187,14 @@ bool WriteAll(int fd, QByteArrayView bytes)
     return true;
 }
 
-// A name for a temporary file beside `name`, hidden, different on each call.
-NativeString TemporaryName(NativeView name)
+// A hidden name for a temporary file, different on each call and short
+// whatever the name of the file it stands in for.
+NativeString TemporaryName()
 {
     static std::atomic<unsigned> counter{0};
-    NativeString temporary(1, '.');
-    temporary.append(name).append(1, '.').append(std::to_string(getpid()));
-    return temporary.append(1, '-').append(std::to_string(counter.fetch_add(1))).append(".tmp");
+    NativeString name(".orvane-");
+    name.append(std::to_string(getpid())).append(1, '-').append(std::to_string(counter.fetch_add(1)));
+    return name.append(".tmp");
 }
 
 // Gives the open file `fd`, which has no name, the name `target`; false
@@ -253,7 +254,7 @@ bool WriteWhole(NativeView path, QByteArrayView bytes, bool replace)
         } else {
             // Linked under a temporary name first, then renamed over.
             for (int attempt = 0; attempt < 100; ++attempt) {
-                const NativeString temporary = Join(parts.folder, TemporaryName(parts.name));
+                const NativeString temporary = Join(parts.folder, TemporaryName());
                 if (LinkUnnamed(file.get(), temporary))
                     return Publish(temporary, target, path, true);
                 if (errno != EEXIST)
@@ -269,7 +270,7 @@ bool WriteWhole(NativeView path, QByteArrayView bytes, bool replace)
 #endif
 
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const NativeString temporary = Join(parts.folder, TemporaryName(parts.name));
+        const NativeString temporary = Join(parts.folder, TemporaryName());
         const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, kMode);
         if (fd < 0 && errno == EEXIST)
             continue;
