@@ -50,6 +50,9 @@ TListBox::TListBox(QWidget* parent)
           [this](std::size_t entriesRead) { ShowReading(entriesRead); })
 {
     setModel(&items_);
+    // Every row is one line of text: Qt then measures one row, not each of
+    // a folder's many thousand names, when the list is filled.
+    setUniformItemSizes(true);
 }
 
 void TListBox::ReadFolder(files::NativeString folder, std::chrono::milliseconds wait, files::NativeString select)
