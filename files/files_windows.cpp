@@ -103,7 +103,7 @@ std::optional<NativeString> ResolvedPath(NativeView path)
     return L"\\\\?\\" + full;
 }
 
-// A path in the device namespace rather than on a drive or a share.
+// A path in the device namespace rather than on a drive, a share or a volume.
 bool IsDevice(NativeView resolved)
 {
     if (StartsWith(resolved, L"\\\\.\\"))
@@ -112,7 +112,8 @@ bool IsDevice(NativeView resolved)
     const bool drive = rest.size() >= 2 && rest[1] == L':';
     const bool share = rest.size() >= 4 && (rest[0] == L'U' || rest[0] == L'u') &&
                        (rest[1] == L'N' || rest[1] == L'n') && (rest[2] == L'C' || rest[2] == L'c') && rest[3] == L'\\';
-    return !drive && !share;
+    const bool volume = StartsWith(rest, L"Volume{");
+    return !drive && !share && !volume;
 }
 
 struct Attributes {
@@ -201,7 +202,7 @@ std::int64_t SizeOf(NativeView path)
 {
     const std::optional<NativeString> resolved = ResolvedPath(path);
     const std::optional<Attributes> attributes = resolved ? AttributesOf(*resolved) : std::nullopt;
-    return attributes && !(attributes->flags & FILE_ATTRIBUTE_DIRECTORY) ? attributes->size : -1;
+    return attributes ? attributes->size : -1;
 }
 
 void ForEachEntry(NativeView folder, const std::function<bool(NativeView)>& visit)
