@@ -9,7 +9,13 @@
 #include <QFile>
 #include <QTest>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <winioctl.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -78,7 +84,23 @@ void ScreenFolder::MakeFolder(const QByteArray& name) const
 
 void ScreenFolder::Resize(const QByteArray& name, std::uint64_t size) const
 {
+#if defined(_WIN32)
+    const HANDLE file = CreateFileW(FileSystemPath(EntryPath(name)).c_str(), GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        throw std::runtime_error("cannot open " + name.toStdString());
+    // Sparse first: growing a file on Windows otherwise takes the space.
+    DWORD ignored = 0;
+    DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
+    LARGE_INTEGER end{};
+    end.QuadPart = static_cast<LONGLONG>(size);
+    const bool resized = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    CloseHandle(file);
+    if (!resized)
+        throw std::runtime_error("cannot resize " + name.toStdString());
+#else
     std::filesystem::resize_file(FileSystemPath(EntryPath(name)), size);
+#endif
 }
 
 #if !defined(_WIN32)
