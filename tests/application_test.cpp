@@ -82,8 +82,13 @@ private slots:
         QTest::addColumn<QString>("styleOverride");
         QTest::addColumn<QString>("style");
 
+#if defined(_WIN32)
+        // Windows' own themed style.
+        QTest::newRow("nothing asked") << QStringList{} << QString() << "windowsvista";
+#else
         // The minimal platform offers only the unthemed style.
         QTest::newRow("nothing asked") << QStringList{} << QString() << "fusion";
+#endif
         QTest::newRow("-style windows") << QStringList{"-style", "windows"} << QString() << "windows";
         QTest::newRow("-style=windows") << QStringList{"-style=windows"} << QString() << "windows";
         QTest::newRow("--style windows") << QStringList{"--style", "windows"} << QString() << "windows";

@@ -53,12 +53,23 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("start");
         const QString current = QDir::currentPath();
+#if defined(_WIN32)
+        const QString root = QDir::rootPath();  // the system drive's
+        const QString windows = QDir::fromNativeSeparators(qEnvironmentVariable("SystemRoot"));
+        QTest::newRow("existing folder") << windows << windows;
+        QTest::newRow("relative folder") << "." << current;
+        QTest::newRow("folder with trailing backslash") << windows + "\\" << windows;
+        QTest::newRow("missing folder") << root + "no/such/folder" << root;
+        QTest::newRow("a file") << QCoreApplication::applicationFilePath() << root;
+        QTest::newRow("empty, nothing chosen yet") << "" << root;
+#else
         QTest::newRow("existing folder") << "/usr/share" << "/usr/share";
         QTest::newRow("relative folder") << "." << current;
         QTest::newRow("folder with trailing slash") << "/usr/" << "/usr";
         QTest::newRow("missing folder") << "/no/such/folder" << "/";
         QTest::newRow("a file") << "/etc/passwd" << "/";
         QTest::newRow("empty, nothing chosen yet") << "" << "/";
+#endif
     }
 
     void chooserStartsAtTheFieldsFolder()

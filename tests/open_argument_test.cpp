@@ -87,6 +87,15 @@ private slots:
         QTest::newRow("file not named .scr") << QByteArray("%1/picture.bin") << Expected{"%1", all, -1, 6, {}};
         QTest::newRow("missing") << QByteArray("%1/gone.scr")
                                  << Expected{".", {}, -1, -1, "Cannot open file %1/gone.scr."};
+#if defined(_WIN32)
+        // Devices are never read: a console would wait for typing.
+        QTest::newRow("console") << QByteArray("CON") << Expected{".", {}, -1, -1, "Cannot open file CON."};
+        QTest::newRow("null device") << QByteArray("NUL") << Expected{".", {}, -1, -1, "Cannot open file NUL."};
+        QTest::newRow("serial port with a screen's name")
+            << QByteArray("COM1.scr") << Expected{".", {}, -1, -1, "Cannot open file COM1.scr."};
+        QTest::newRow("named pipe") << QByteArray("\\\\.\\pipe\\orvane-test")
+                                    << Expected{"\\\\.\\pipe\\", {}, -1, -1, "Cannot open file \\\\.\\pipe\\orvane-test."};
+#endif
     }
 
     void opensWhatItIsPointedAt()
@@ -196,13 +205,19 @@ private slots:
         const ScreenFolder folder;
         const QByteArray longName = QByteArray(120, 'x') + ".scr";
         folder.WriteFile(longName, PaperScreen(0));
-        folder.MakeLink("gone.scr", "nowhere");
+#if defined(_WIN32)
+        const QByteArray sizeless = "COM1.scr";  // names the device, whose size is never asked
+        folder.WriteFile(sizeless, PaperScreen(0));
+#else
+        const QByteArray sizeless = "gone.scr";
+        folder.MakeLink(sizeless, "nowhere");
+#endif
         TForm1 form;
         form.Open(files::FromText(folder.Path()));
         WaitUntilListed(form);
 
         const auto tooltip = [&](int row) { return form.ListBox1->model()->index(row, 0).data(Qt::ToolTipRole).toString(); };
-        QCOMPARE(tooltip(0), "gone.scr");  // no size to tell
+        QCOMPARE(tooltip(0), QString::fromLatin1(sizeless));  // no size to tell
         QCOMPARE(tooltip(1), QString::fromLatin1(longName) + "\n" + QLocale().toString(6912) + " bytes");
     }
 };

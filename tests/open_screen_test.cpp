@@ -10,8 +10,7 @@
 #include <QProcess>
 #include <QTest>
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <cstdint>
 
 namespace {
 
@@ -40,6 +39,7 @@ void ClickEntry(TForm1& form, const QByteArray& name)
                       form.ListBox1->visualRect(index).center());
 }
 
+#if !defined(_WIN32)
 // Waits until process `pid` is blocked opening a FIFO for writing, as
 // Linux reports it; elsewhere waits long enough for a shell to get there.
 void WaitUntilWaitingForAReader(qint64 pid)
@@ -54,6 +54,7 @@ void WaitUntilWaitingForAReader(qint64 pid)
         QTest::qWait(10);
     }
 }
+#endif
 
 }  // namespace
 
@@ -85,10 +86,7 @@ private slots:
     {
         const ScreenFolder folder;
         folder.WriteFile("huge.scr", QByteArray());
-        const int fd = open(folder.EntryPath("huge.scr").constData(), O_WRONLY);
-        QVERIFY(fd >= 0);
-        QCOMPARE(ftruncate(fd, off_t{64} << 30), 0);  // 64 GiB, no blocks used
-        close(fd);
+        folder.Resize("huge.scr", std::uint64_t{64} << 30);  // 64 GiB, no blocks used
         TForm1 form;
         ShowFolder(form, folder);
 
@@ -127,12 +125,19 @@ private slots:
         QTest::addColumn<QByteArray>("name");
         QTest::addColumn<QString>("message");  // %1: the folder
         QTest::newRow("folder") << QByteArray("dir.scr") << "Cannot open file %1/dir.scr.";
+#if defined(_WIN32)
+        // Files with the names of devices, which Windows paths name instead.
+        QTest::newRow("serial port") << QByteArray("COM1.scr") << "Cannot open file %1/COM1.scr.";
+        QTest::newRow("console") << QByteArray("CON.scr") << "Cannot open file %1/CON.scr.";
+        QTest::newRow("null device") << QByteArray("NUL.scr") << "Cannot open file %1/NUL.scr.";
+#else
         QTest::newRow("FIFO without writer") << QByteArray("pipe.scr") << "Cannot open file %1/pipe.scr.";
         QTest::newRow("dangling link") << QByteArray("gone.scr") << "Cannot open file %1/gone.scr.";
         QTest::newRow("device") << QByteArray("null.scr") << "Cannot open file %1/null.scr.";
         QTest::newRow("read fails") << QByteArray("mem.scr") << "Stream read error.";
         // sysfs gives every file a size of 4096 and holds fewer bytes.
         QTest::newRow("shorter than its size") << QByteArray("sysfs.scr") << "Stream read error.";
+#endif
     }
 
     void failureShowsTheMessageAndKeepsThePicture()
@@ -143,6 +148,10 @@ private slots:
         const ScreenFolder folder;
         folder.WriteFile("good.scr", PaperScreen(6 << 3));
         folder.MakeFolder("dir.scr");
+#if defined(_WIN32)
+        for (const char* device : {"COM1.scr", "CON.scr", "NUL.scr"})
+            folder.WriteFile(device, PaperScreen(2 << 3));
+#else
         folder.MakeFifo("pipe.scr");
         folder.MakeLink("gone.scr", "nowhere.scr");
         folder.MakeLink("null.scr", "/dev/null");
@@ -152,6 +161,7 @@ private slots:
         if (name == "sysfs.scr" && !QFileInfo(QString::fromLatin1(sysfsFile)).isFile())
             QSKIP("no sysfs file to read");
         folder.MakeLink("sysfs.scr", sysfsFile);
+#endif
         TForm1 form;
         ShowFolder(form, folder);
         ClickEntry(form, "good.scr");
@@ -172,6 +182,7 @@ private slots:
         QVERIFY(form.isEnabled());
     }
 
+#if !defined(_WIN32)
     // Only regular files are opened: opening a FIFO would release a writer
     // waiting for a reader, which closing it then kills with SIGPIPE.
     void fifoWithAWaitingWriterIsLeftAlone()
@@ -194,6 +205,7 @@ private slots:
         writer.kill();
         writer.waitForFinished();
     }
+#endif
 
     // A click that takes the focus from an edited folder field lists the
     // typed folder first; it must not then open the row now under it.

@@ -20,10 +20,12 @@ void MakeEntries(const ScreenFolder& folder, const QStringList& entries)
             folder.WriteFile(name, PaperScreen(0x08));
         else if (kind == "folder")
             folder.MakeFolder(name);
+#if !defined(_WIN32)
         else if (kind == "fifo")
             folder.MakeFifo(name);
         else if (kind == "link")
             folder.MakeLink(name, entry.section('>', 1).toUtf8());
+#endif
     }
 }
 
@@ -39,12 +41,23 @@ private slots:
         QTest::addColumn<QString>("subPath");  // appended to the folder typed in
         QTest::addColumn<QStringList>("expected");
 
+#if defined(_WIN32)
+        // "x.scrx" has a short name that ends in ".SCR"; only long names count.
+        QTest::newRow("any case, any kind, hidden, case-insensitive order")
+            << QStringList{"file:b.Scr",  "file:A.SCR", "file:c.scr.bak", "file:notes.txt", "file:.h.scr",
+                           "file:d.scr",  "folder:dir.scr", "file:scr", "file:xscr", "file:x.scrx"}
+            << QString() << QStringList{".h.scr", "A.SCR", "b.Scr", "d.scr", "dir.scr"};
+        QTest::newRow("names outside any ANSI code page")
+            << QStringList{"file:\u65E5\u672C.scr", "file:\U0001F600.scr", "file:\u0416.SCR"} << QString()
+            << QStringList{"\u0416.SCR", "\u65E5\u672C.scr", "\U0001F600.scr"};
+#else
         QTest::newRow("any case, any kind, hidden, case-insensitive order")
             << QStringList{"file:b.Scr",     "file:A.SCR",     "file:c.scr.bak", "file:notes.txt",
                            "file:.h.scr",    "file:d.scr",     "folder:dir.scr", "fifo:pipe.scr",
-                           "link:l.scr>A.SCR", "link:gone.scr>nowhere", "file:scr",   "file:xscr"}
+                           "link:l.scr>A.SCR", "link:gone.scr>nowhere", "file:scr",   "file:xscr", "file:x.scrx"}
             << QString()
             << QStringList{".h.scr", "A.SCR", "b.Scr", "d.scr", "dir.scr", "gone.scr", "l.scr", "pipe.scr"};
+#endif
         QTest::newRow("names equal but for case keep one order")
             << QStringList{"file:x.scr", "file:X.SCR", "file:X.scr"} << QString()
             << QStringList{"X.SCR", "X.scr", "x.scr"};
@@ -116,6 +129,21 @@ private slots:
         QCOMPARE(ListedNames(form), root);
     }
 
+#if defined(_WIN32)
+    // Windows names are UTF-16: one outside the ANSI code page (and beyond
+    // the Basic Multilingual Plane) is listed and opens exactly.
+    void nameOutsideTheAnsiCodePageIsListedAndOpens()
+    {
+        const ScreenFolder folder;
+        const QByteArray name = "\xF0\x9F\x98\x80\xE6\x97\xA5.scr";  // U+1F600 U+65E5
+        folder.WriteFile(name, PaperScreen(0x20));
+        TForm1 form;
+        EnterFolder(form, folder.Path());
+
+        QCOMPARE(form.ListBox1->Count(), 1);
+        QCOMPARE(form.ListBox1->ItemName(0), (files::NativeString{0xD83D, 0xDE00, 0x65E5, '.', 's', 'c', 'r'}));
+        QCOMPARE(form.ListBox1->ItemText(0), QString::fromUtf8(name));
+#else
     // Linux names are bytes: one that is not UTF-8 reads with a replacement
     // character and still opens by its exact bytes.
     void nameThatIsNotUtf8IsListedAndOpens()
@@ -129,6 +157,7 @@ private slots:
         QCOMPARE(form.ListBox1->Count(), 1);
         QCOMPARE(form.ListBox1->ItemName(0), NativeName(latin1Name));
         QCOMPARE(form.ListBox1->ItemText(0), QString("caf") + QChar(QChar::ReplacementCharacter) + ".scr");
+#endif
 
         const MessageBoxWatcher boxes;
         form.ListBox1->SetItemIndex(0);

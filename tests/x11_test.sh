@@ -3,9 +3,12 @@
 # folder of screens, move through the list with the keys, switch Stretch with
 # the mouse, and read the colours off the X server's screen.
 # Usage: x11_test.sh path/to/orvane [screenshot.png]
+# ORVANE_X11_LAUNCHER: a command that runs the program (e.g. "wine" for
+# orvane.exe).
 set -euo pipefail
 program=$(realpath "$1")
 screenshot=${2:-}
+launcher=(${ORVANE_X11_LAUNCHER:-})
 
 if [[ -z "${ORVANE_IN_X:-}" ]]; then
     export ORVANE_IN_X=1
@@ -22,8 +25,11 @@ cd "$work"
 head -c 6144 /dev/zero >a-blue.scr && head -c 768 /dev/zero | tr '\0' '\010' >>a-blue.scr
 head -c 6144 /dev/zero >b-green.scr && head -c 768 /dev/zero | tr '\0' '\040' >>b-green.scr
 touch notes.txt
-# Cyan paper, named with a Latin-1 byte.
-head -c 6144 /dev/zero >"caf"$'\xe9'".scr" && head -c 768 /dev/zero | tr '\0' '\050' >>"caf"$'\xe9'".scr"
+# Cyan paper, named with a Latin-1 byte; on Windows, where names are UTF-16,
+# with letters outside any ANSI code page.
+odd_name="caf"$'\xe9'".scr"
+[[ ${#launcher[@]} -gt 0 ]] && odd_name=$'\xe6\x97\xa5\xe6\x9c\xac'".scr"
+head -c 6144 /dev/zero >"$odd_name" && head -c 768 /dev/zero | tr '\0' '\050' >>"$odd_name"
 
 fail() {  # message
     echo "FAIL: $*"
@@ -32,7 +38,7 @@ fail() {  # message
 }
 
 start() {  # [argument]: starts the program, sets pid, window, X, Y
-    "$program" "$@" 2>"$work/stderr" &
+    "${launcher[@]}" "$program" "$@" 2>"$work/stderr" &
     pid=$!
     window=
     for _ in $(seq 300); do
@@ -107,10 +113,10 @@ kill -0 "$pid" || fail "the program ended"
 # In the sanitizer build, ending cleanly includes the leak check at exit.
 close
 
-# Started elsewhere with a file as its argument (a name that is not UTF-8),
-# it lists that file's folder and shows the file.
+# Started elsewhere with a file as its argument (the odd name), it lists
+# that file's folder and shows the file.
 cd /
-start "$work/caf"$'\xe9'".scr"
+start "$work/$odd_name"
 expect_colour "$centre_x" "$centre_y" 00FFFF "a file argument shows that screen"
 close
 echo "1 passed, 0 failed"

@@ -9,12 +9,40 @@
 #include <QFile>
 #include <QTest>
 
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <winioctl.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <stdexcept>
+
+namespace {
+
+// A path of the test's bytes as the file system takes it. On Windows the
+// bytes are UTF-8, and the path opens whatever its length or name ("COM1.scr"
+// is then a file like any other).
+std::filesystem::path FileSystemPath(const QByteArray& bytes)
+{
+#if defined(_WIN32)
+    // Temporary folders have absolute paths: no resolving, which would turn
+    // "COM1.scr" into the device.
+    std::filesystem::path path = QString::fromUtf8(bytes).toStdWString();
+    return L"\\\\?\\" + path.make_preferred().native();
+#else
+    return bytes.toStdString();
+#endif
+}
+
+}  // namespace
 
 ScreenFolder::ScreenFolder()
 {
@@ -27,26 +55,55 @@ ScreenFolder::ScreenFolder()
 ScreenFolder::~ScreenFolder()
 {
     std::error_code ignored;
-    std::filesystem::remove_all(QFile::encodeName(Path()).toStdString(), ignored);
+    std::filesystem::remove_all(FileSystemPath(EntryPath({}).chopped(1)), ignored);
 }
 
-QByteArray ScreenFolder::EntryPath(const QByteArray& name) const { return QFile::encodeName(Path()) + '/' + name; }
+QByteArray ScreenFolder::EntryPath(const QByteArray& name) const
+{
+#if defined(_WIN32)
+    return Path().toUtf8() + '/' + name;
+#else
+    return QFile::encodeName(Path()) + '/' + name;
+#endif
+}
 
 void ScreenFolder::WriteFile(const QByteArray& name, const QByteArray& bytes) const
 {
     // Raw bytes for the name: QFile cannot make names that are not UTF-8.
-    FILE* file = std::fopen(EntryPath(name).constData(), "wb");
-    if (!file || std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), file) !=
-                     static_cast<size_t>(bytes.size()))
+    std::ofstream file(FileSystemPath(EntryPath(name)), std::ios::binary);
+    if (!file.write(bytes.constData(), bytes.size()) || !file.flush())
         throw std::runtime_error("cannot write " + EntryPath(name).toStdString());
-    std::fclose(file);
 }
 
 void ScreenFolder::MakeFolder(const QByteArray& name) const
 {
-    if (mkdir(EntryPath(name).constData(), 0755) != 0)
+    std::error_code error;
+    if (!std::filesystem::create_directory(FileSystemPath(EntryPath(name)), error))
         throw std::runtime_error("cannot make folder " + name.toStdString());
 }
+
+void ScreenFolder::Resize(const QByteArray& name, std::uint64_t size) const
+{
+#if defined(_WIN32)
+    const HANDLE file = CreateFileW(FileSystemPath(EntryPath(name)).c_str(), GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        throw std::runtime_error("cannot open " + name.toStdString());
+    // Sparse first: growing a file on Windows otherwise takes the space.
+    DWORD ignored = 0;
+    DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
+    LARGE_INTEGER end{};
+    end.QuadPart = static_cast<LONGLONG>(size);
+    const bool resized = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    CloseHandle(file);
+    if (!resized)
+        throw std::runtime_error("cannot resize " + name.toStdString());
+#else
+    std::filesystem::resize_file(FileSystemPath(EntryPath(name)), size);
+#endif
+}
+
+#if !defined(_WIN32)
 
 void ScreenFolder::MakeFifo(const QByteArray& name) const
 {
@@ -59,6 +116,7 @@ void ScreenFolder::MakeLink(const QByteArray& name, const QByteArray& target) co
     if (symlink(target.constData(), EntryPath(name).constData()) != 0)
         throw std::runtime_error("cannot make link " + name.toStdString());
 }
+#endif
 
 files::NativeString NativeName(const QByteArray& bytes)
 {

@@ -33,8 +33,12 @@ public:
 
     void WriteFile(const QByteArray& name, const QByteArray& bytes) const;
     void MakeFolder(const QByteArray& name) const;
+    // Sets the file's size; growing it adds no blocks where the file system can.
+    void Resize(const QByteArray& name, std::uint64_t size) const;
+#if !defined(_WIN32)
     void MakeFifo(const QByteArray& name) const;
     void MakeLink(const QByteArray& name, const QByteArray& target) const;
+#endif
 
 private:
     QTemporaryDir dir_;

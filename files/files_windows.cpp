@@ -1,0 +1,272 @@
+// The file layer on Windows: names are UTF-16, exactly as the file system
+// holds them; nothing goes through the ANSI code page.
+#include "files.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <new>
+#include <optional>
+
+namespace files {
+
+namespace {
+
+// A handle closed by `Close` when it goes.
+template <BOOL(WINAPI* Close)(HANDLE)>
+class OwnedHandle {
+public:
+    explicit OwnedHandle(HANDLE handle) noexcept : handle_(handle) {}
+    OwnedHandle(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(const OwnedHandle&) = delete;
+    ~OwnedHandle()
+    {
+        if (handle_ != INVALID_HANDLE_VALUE)
+            Close(handle_);
+    }
+    HANDLE get() const noexcept { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+using Handle = OwnedHandle<CloseHandle>;
+using FindHandle = OwnedHandle<FindClose>;
+
+bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
+
+bool StartsWith(NativeView text, NativeView prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// How many leading units of `path` are its root: "C:\" (3), "C:" (2), "\"
+// or "/" (1), "\\server\share\" (all of it), or none for a relative path.
+std::size_t RootLength(NativeView path)
+{
+    if (path.size() >= 2 && path[1] == L':')
+        return path.size() >= 3 && IsSeparator(path[2]) ? 3 : 2;
+    if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+        // A UNC or device path: the root takes two more names.
+        std::size_t end = 2;
+        for (int names = 0; names < 2 && end < path.size(); ++names) {
+            while (end < path.size() && !IsSeparator(path[end]))
+                ++end;
+            if (end < path.size())
+                ++end;
+        }
+        return end;
+    }
+    return !path.empty() && IsSeparator(path[0]) ? 1 : 0;
+}
+
+// `path` without trailing separators, but its root's.
+NativeView WithoutTrailingSeparators(NativeView path)
+{
+    const std::size_t root = std::max<std::size_t>(RootLength(path), 1);
+    while (path.size() > root && IsSeparator(path.back()))
+        path.remove_suffix(1);
+    return path;
+}
+
+// What a path names once Windows has resolved it, in a form that opens at
+// any length: "\\?\C:\..." or "\\?\UNC\server\...". A device ("CON",
+// "NUL", "COM1.scr" in most folders, "\\.\pipe\name") keeps the form that
+// names it, "\\.\...", for IsDevice to spot.
+std::optional<NativeString> ResolvedPath(NativeView path)
+{
+    NativeString given(path);
+    if (given.empty())
+        given = L"\\";  // as Join makes it: the root
+    if (StartsWith(given, L"\\\\?\\")) {
+        std::replace(given.begin(), given.end(), L'/', L'\\');
+        return given;
+    }
+    NativeString full(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetFullPathNameW(given.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (length == 0)
+            return std::nullopt;
+        if (length < full.size()) {
+            full.resize(length);
+            break;
+        }
+        full.resize(length);  // too short: `length` counts the terminator
+    }
+    if (StartsWith(full, L"\\\\.\\") || StartsWith(full, L"\\\\?\\"))
+        return full;
+    if (StartsWith(full, L"\\\\"))
+        return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
+// A path in the device namespace rather than on a drive, a share or a volume.
+bool IsDevice(NativeView resolved)
+{
+    if (StartsWith(resolved, L"\\\\.\\"))
+        return true;
+    const NativeView rest = resolved.substr(4);  // after "\\?\"
+    const bool drive = rest.size() >= 2 && rest[1] == L':';
+    const bool share = rest.size() >= 4 && (rest[0] == L'U' || rest[0] == L'u') &&
+                       (rest[1] == L'N' || rest[1] == L'n') && (rest[2] == L'C' || rest[2] == L'c') && rest[3] == L'\\';
+    const bool volume = StartsWith(rest, L"Volume{");
+    return !drive && !share && !volume;
+}
+
+struct Attributes {
+    DWORD flags;
+    std::int64_t size;
+};
+
+std::int64_t ToSize(DWORD high, DWORD low) { return static_cast<std::int64_t>((std::uint64_t{high} << 32) | low); }
+
+// What a resolved path names, following links; never a device's.
+std::optional<Attributes> AttributesOf(const NativeString& resolved)
+{
+    if (IsDevice(resolved))
+        return std::nullopt;
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(resolved.c_str(), GetFileExInfoStandard, &data))
+        return std::nullopt;
+    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return Attributes{data.dwFileAttributes, ToSize(data.nFileSizeHigh, data.nFileSizeLow)};
+    // A link: what it leads to, opened for no access at all.
+    const Handle target(CreateFileW(resolved.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (target.get() == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(target.get(), &information))
+        return std::nullopt;
+    return Attributes{information.dwFileAttributes, ToSize(information.nFileSizeHigh, information.nFileSizeLow)};
+}
+
+// Lone surrogates cannot be shown; everything else is already text.
+QString ShowableText(NativeView name)
+{
+    QString text = QString::fromWCharArray(name.data(), static_cast<qsizetype>(name.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
+}  // namespace
+
+NativeString FromText(const QString& text) { return text.toStdWString(); }
+
+QString ToText(NativeView name) { return ShowableText(name); }
+
+NativeString PathFromUrl(const QUrl& url)
+{
+    return NativeString(WithoutTrailingSeparators(url.toLocalFile().toStdWString()));
+}
+
+// Windows hands programs their arguments as UTF-16, which Qt has read; the
+// narrow copy went through the ANSI code page.
+NativeString FromCommandLine(const QString& decoded, const char*) { return decoded.toStdWString(); }
+
+FolderAndName SplitPath(NativeView path)
+{
+    path = WithoutTrailingSeparators(path);
+    const std::size_t root = RootLength(path);
+    std::size_t separator = path.size();
+    while (separator > root && !IsSeparator(path[separator - 1]))
+        --separator;
+    const NativeString name(path.substr(separator));
+    if (separator == 0)
+        return {L".", name};
+    if (separator <= root)  // the name sits in the root: "C:\b.scr", "\b.scr", or "C:b.scr"
+        return {root == 2 ? NativeString(path.substr(0, 2)) + L"." : NativeString(path.substr(0, root)), name};
+    return {NativeString(WithoutTrailingSeparators(path.substr(0, separator - 1))), name};
+}
+
+EntryKind KindOf(NativeView path)
+{
+    const std::optional<NativeString> resolved = ResolvedPath(path);
+    if (!resolved)
+        return EntryKind::Missing;
+    if (IsDevice(*resolved))
+        return EntryKind::Other;  // there, but never listed or read
+    const std::optional<Attributes> attributes = AttributesOf(*resolved);
+    if (!attributes)
+        return EntryKind::Missing;
+    return (attributes->flags & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Folder : EntryKind::Other;
+}
+
+std::int64_t SizeOf(NativeView path)
+{
+    const std::optional<NativeString> resolved = ResolvedPath(path);
+    const std::optional<Attributes> attributes = resolved ? AttributesOf(*resolved) : std::nullopt;
+    return attributes ? attributes->size : -1;
+}
+
+void ForEachEntry(NativeView folder, const std::function<bool(NativeView)>& visit)
+{
+    const std::optional<NativeString> resolved = ResolvedPath(Join(folder, {}));
+    if (!resolved || IsDevice(*resolved))
+        return;
+    NativeString pattern = *resolved;
+    if (!IsSeparator(pattern.back()))
+        pattern += L'\\';
+    pattern += L'*';
+    // Long names only: a pattern such as "*.scr" would also match the short
+    // names that Windows makes up ("x.scrx" has one ending in ".SCR").
+    WIN32_FIND_DATAW entry{};
+    const FindHandle find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
+                                           FIND_FIRST_EX_LARGE_FETCH));
+    if (find.get() == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const NativeView name(entry.cFileName);
+        if (name != L"." && name != L".." && !visit(name))
+            return;
+    } while (FindNextFileW(find.get(), &entry));
+}
+
+QByteArray ReadPrefix(NativeView path, qsizetype maxBytes)
+{
+    // Only a file on a disk is opened: a console would wait for typing, and
+    // opening a pipe or a device is noticed by whoever is at its other end.
+    const std::optional<NativeString> resolved = ResolvedPath(path);
+    if (!resolved || IsDevice(*resolved))
+        throw EFOpenError(path);
+    // Shared for writing and deleting, so that another program writing or
+    // removing the file meanwhile is never refused.
+    const Handle file(CreateFileW(resolved->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (file.get() == INVALID_HANDLE_VALUE || GetFileType(file.get()) != FILE_TYPE_DISK ||
+        !GetFileInformationByHandle(file.get(), &information) ||
+        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        throw EFOpenError(path);
+    const std::int64_t size = ToSize(information.nFileSizeHigh, information.nFileSizeLow);
+
+    QByteArray bytes;
+    try {
+        bytes.resize(maxBytes);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
+    qsizetype filled = 0;
+    while (filled < maxBytes) {
+        const DWORD wanted = static_cast<DWORD>(std::min<qsizetype>(maxBytes - filled, qsizetype{1} << 30));
+        DWORD count = 0;
+        if (!ReadFile(file.get(), bytes.data() + filled, wanted, &count, nullptr))
+            throw EReadError();
+        if (count == 0)
+            break;
+        filled += count;
+    }
+    // The file was shorter than it said when opened.
+    if (filled < std::min<std::int64_t>(size, maxBytes))
+        throw EReadError();
+    bytes.truncate(filled);
+    return bytes;
+}
+
+}  // namespace files
