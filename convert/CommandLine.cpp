@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include <QCoreApplication>
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 
@@ -109,10 +111,19 @@ std::optional<int> WholeNumber(const QString& text, int first, int last)
     return value;
 }
 
+#if defined(_WIN32)
+files::NativeString Bytes(const QString& argument) { return files::FromText(argument); }
+#else
 files::NativeString Bytes(const QString& argument) { return argument.toLatin1().toStdString(); }
+#endif
 
 }  // namespace
 
+#if defined(_WIN32)
+// Windows hands programs their arguments as UTF-16, which Qt has read; the
+// narrow copies went through the ANSI code page.
+QStringList ArgumentsKeepingBytes(int, char**) { return QCoreApplication::arguments(); }
+#else
 QStringList ArgumentsKeepingBytes(int argc, char** argv)
 {
     QStringList arguments;
@@ -121,6 +132,7 @@ QStringList ArgumentsKeepingBytes(int argc, char** argv)
         arguments.append(QString::fromLatin1(argv[i]));
     return arguments;
 }
+#endif
 
 ParsedCommandLine ParseCommandLine(const QStringList& arguments)
 {

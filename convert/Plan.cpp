@@ -67,7 +67,7 @@ NativeString PngName(NativeView name)
     NativeString png(name);
     if (files::IsScreenFileName(name))
         png.resize(png.size() - 4);
-    return png.append(".png");
+    return png.append(files::FromText(QStringLiteral(".png")));
 }
 
 Plan MakePlan(const Request& request)

@@ -18,6 +18,17 @@ volatile std::sig_atomic_t stopSignal = 0;
 
 extern "C" void OnStopSignal(int signal) { stopSignal = signal; }
 
+#if defined(_WIN32)
+// Ctrl+C and Ctrl+Break in a console.
+void CatchStopSignals()
+{
+    for (const int signal : {SIGINT, SIGBREAK})
+        std::signal(signal, OnStopSignal);
+}
+
+// Names as UTF-8, which the program's manifest makes the console's encoding.
+std::string Printable(const files::NativeString& path) { return files::ToText(path).toStdString(); }
+#else
 void CatchStopSignals()
 {
     struct sigaction action {};
@@ -27,9 +38,13 @@ void CatchStopSignals()
         sigaction(signal, &action, nullptr);
 }
 
+// Names exactly as the file system holds them.
+std::string Printable(const files::NativeString& path) { return path; }
+#endif
+
 std::string Line(const convert::Failure& failure)
 {
-    return "orvane-convert: " + failure.path + ": " + failure.reason + "\n";
+    return "orvane-convert: " + Printable(failure.path) + ": " + failure.reason + "\n";
 }
 
 }  // namespace

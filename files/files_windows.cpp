@@ -11,8 +11,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 #include <optional>
+#include <string>
+#include <system_error>
 
 namespace files {
 
@@ -142,6 +145,11 @@ std::optional<Attributes> AttributesOf(const NativeString& resolved)
     return Attributes{information.dwFileAttributes, ToSize(information.nFileSizeHigh, information.nFileSizeLow)};
 }
 
+// The system's words for an error code.
+std::string Reason(DWORD error) { return std::system_category().message(static_cast<int>(error)); }
+
+const char* const kNotOnADisk = "Not a file on a disk";
+
 // Lone surrogates cannot be shown; everything else is already text.
 QString ShowableText(NativeView name)
 {
@@ -233,17 +241,23 @@ QByteArray ReadPrefix(NativeView path, qsizetype maxBytes)
     // Only a file on a disk is opened: a console would wait for typing, and
     // opening a pipe or a device is noticed by whoever is at its other end.
     const std::optional<NativeString> resolved = ResolvedPath(path);
-    if (!resolved || IsDevice(*resolved))
-        throw EFOpenError(path);
+    if (!resolved)
+        throw EFOpenError(path, Reason(GetLastError()));
+    if (IsDevice(*resolved))
+        throw EFOpenError(path, kNotOnADisk);
     // Shared for writing and deleting, so that another program writing or
     // removing the file meanwhile is never refused.
     const Handle file(CreateFileW(resolved->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (file.get() == INVALID_HANDLE_VALUE)
+        throw EFOpenError(path, Reason(GetLastError()));
     BY_HANDLE_FILE_INFORMATION information{};
-    if (file.get() == INVALID_HANDLE_VALUE || GetFileType(file.get()) != FILE_TYPE_DISK ||
-        !GetFileInformationByHandle(file.get(), &information) ||
-        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        throw EFOpenError(path);
+    if (GetFileType(file.get()) != FILE_TYPE_DISK)
+        throw EFOpenError(path, kNotOnADisk);
+    if (!GetFileInformationByHandle(file.get(), &information))
+        throw EFOpenError(path, Reason(GetLastError()));
+    if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        throw EFOpenError(path, "Is a directory");
     const std::int64_t size = ToSize(information.nFileSizeHigh, information.nFileSizeLow);
 
     QByteArray bytes;
@@ -257,16 +271,106 @@ QByteArray ReadPrefix(NativeView path, qsizetype maxBytes)
         const DWORD wanted = static_cast<DWORD>(std::min<qsizetype>(maxBytes - filled, qsizetype{1} << 30));
         DWORD count = 0;
         if (!ReadFile(file.get(), bytes.data() + filled, wanted, &count, nullptr))
-            throw EReadError();
+            throw EReadError(Reason(GetLastError()));
         if (count == 0)
             break;
         filled += count;
     }
     // The file was shorter than it said when opened.
     if (filled < std::min<std::int64_t>(size, maxBytes))
-        throw EReadError();
+        throw EReadError("the file shrank while it was read");
     bytes.truncate(filled);
     return bytes;
+}
+
+
+bool IsFolderItself(NativeView path)
+{
+    const std::optional<NativeString> resolved = ResolvedPath(path);
+    if (!resolved || IsDevice(*resolved))
+        return false;
+    const DWORD flags = GetFileAttributesW(resolved->c_str());
+    return flags != INVALID_FILE_ATTRIBUTES && (flags & FILE_ATTRIBUTE_DIRECTORY) &&
+           !(flags & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+namespace {
+
+// A hidden temporary file's name, different on each call.
+NativeString TemporaryName()
+{
+    static std::atomic<unsigned> counter{0};
+    return L".orvane-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter.fetch_add(1)) + L".tmp";
+}
+
+// Writes all of `bytes` to `file`; false with the last error set if it cannot.
+bool WriteAll(HANDLE file, QByteArrayView bytes)
+{
+    const char* data = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        DWORD written = 0;
+        if (!WriteFile(file, data, static_cast<DWORD>(std::min<qsizetype>(left, qsizetype{1} << 30)), &written, nullptr))
+            return false;
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool WriteWhole(NativeView path, QByteArrayView bytes, bool replace)
+{
+    const std::optional<NativeString> target = ResolvedPath(path);
+    if (!target)
+        throw EFCreateError(path, Reason(GetLastError()));
+    if (IsDevice(*target))
+        throw EFCreateError(path, kNotOnADisk);
+    const NativeString folder = SplitPath(*target).folder;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const NativeString temporary = Join(folder, TemporaryName());
+        bool written = false;
+        DWORD error = ERROR_SUCCESS;
+        {
+            const Handle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY, nullptr));
+            if (file.get() == INVALID_HANDLE_VALUE) {
+                if (GetLastError() == ERROR_FILE_EXISTS)
+                    continue;
+                throw EFCreateError(path, Reason(GetLastError()));
+            }
+            written = WriteAll(file.get(), bytes);
+            error = GetLastError();
+        }
+        if (written) {
+            SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
+            // Without MOVEFILE_REPLACE_EXISTING the move keeps an existing file.
+            if (MoveFileExW(temporary.c_str(), target->c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0))
+                return true;
+            error = GetLastError();
+        }
+        DeleteFileW(temporary.c_str());
+        if (written && !replace && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS))
+            return false;
+        throw EFCreateError(path, Reason(error));
+    }
+    throw EFCreateError(path, Reason(ERROR_FILE_EXISTS));
+}
+
+void MakeFolders(NativeView path)
+{
+    const NativeString whole(WithoutTrailingSeparators(path));
+    if (KindOf(whole) == EntryKind::Folder)
+        return;
+    const NativeString above = SplitPath(whole).folder;
+    if (above != whole && above != L"." && above.size() > RootLength(whole))
+        MakeFolders(above);
+    const std::optional<NativeString> resolved = ResolvedPath(whole);
+    if (!resolved)
+        throw EFCreateError(path, Reason(GetLastError()));
+    if (!CreateDirectoryW(resolved->c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        throw EFCreateError(path, Reason(GetLastError()));
 }
 
 }  // namespace files
