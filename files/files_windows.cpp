@@ -245,6 +245,9 @@ QByteArray ReadPrefix(NativeView path, qsizetype maxBytes)
         throw EFOpenError(path, Reason(GetLastError()));
     if (IsDevice(*resolved))
         throw EFOpenError(path, kNotOnADisk);
+    if (const std::optional<Attributes> attributes = AttributesOf(*resolved);
+        attributes && (attributes->flags & FILE_ATTRIBUTE_DIRECTORY))
+        throw EFOpenError(path, "Is a directory");
     // Shared for writing and deleting, so that another program writing or
     // removing the file meanwhile is never refused.
     const Handle file(CreateFileW(resolved->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -329,7 +332,8 @@ bool WriteWhole(NativeView path, QByteArrayView bytes, bool replace)
         throw EFCreateError(path, kNotOnADisk);
     const NativeString folder = SplitPath(*target).folder;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const NativeString temporary = Join(folder, TemporaryName());
+        // A resolved path takes backslashes only.
+        const NativeString temporary = folder + L'\\' + TemporaryName();
         bool written = false;
         DWORD error = ERROR_SUCCESS;
         {

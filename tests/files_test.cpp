@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -191,7 +193,12 @@ TEST(ReadPrefix, RefusalsNameTheirReason)
         return std::string("read");
     };
     EXPECT_EQ(reasonFor(folder.path()), "Is a directory");
-    EXPECT_EQ(reasonFor(folder.filePath("missing.scr")), "No such file or directory");
+#if defined(_WIN32)
+    const std::string missing = std::system_category().message(2);  // ERROR_FILE_NOT_FOUND
+#else
+    const std::string missing = std::generic_category().message(ENOENT);
+#endif
+    EXPECT_EQ(reasonFor(folder.filePath("missing.scr")), missing);
 }
 
 TEST(IsFolderItself, IsTrueForAFolderButNotALinkToOne)
