@@ -84,6 +84,13 @@ std::optional<NativeString> ResolvedPath(NativeView path)
     NativeString given(path);
     if (given.empty())
         given = L"\\";  // as Join makes it: the root
+    // A share needs a server and a share name: "//a.scr" is the root joined
+    // with a name ("/" + "/" + "a.scr"), not a server.
+    if (given.size() >= 2 && IsSeparator(given[0]) && IsSeparator(given[1])) {
+        const std::size_t server = given.find_first_of(L"/\\", 2);
+        if (server == NativeString::npos || server + 1 == given.size())
+            given.erase(0, 1);
+    }
     if (StartsWith(given, L"\\\\?\\")) {
         std::replace(given.begin(), given.end(), L'/', L'\\');
         return given;

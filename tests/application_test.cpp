@@ -67,6 +67,7 @@ QProcessEnvironment ChildEnvironment(const QString& platform = "offscreen")
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", platform);
     environment.remove("QT_STYLE_OVERRIDE");
+    environment.insert("QT_FORCE_STDERR_LOGGING", "1");  // Windows: not to the debugger
     return environment;
 }
 

@@ -116,6 +116,7 @@ private slots:
         QCOMPARE(shown.form.DirectoryEdit1->text(), QString("/"));
     }
 
+#if !defined(_WIN32)  // Windows names are UTF-16 text
     // A chosen folder keeps its name's bytes, which need not be UTF-8, until
     // the user edits the field; the field shows them as text.
     void chosenFolderIsKeptExactlyUntilEdited()
@@ -147,6 +148,7 @@ private slots:
         WaitUntilListed(shown.form);
         QCOMPARE(shown.form.ListBox1->Count(), 0);
     }
+#endif
 
     void cancelLeavesTheFieldAndReturnsFocus()
     {

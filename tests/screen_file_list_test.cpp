@@ -58,18 +58,29 @@ private slots:
             << QString()
             << QStringList{".h.scr", "A.SCR", "b.Scr", "d.scr", "dir.scr", "gone.scr", "l.scr", "pipe.scr"};
 #endif
+#if !defined(_WIN32)  // Windows names differ by more than case
         QTest::newRow("names equal but for case keep one order")
             << QStringList{"file:x.scr", "file:X.SCR", "file:X.scr"} << QString()
             << QStringList{"X.SCR", "X.scr", "x.scr"};
+#endif
         QTest::newRow("non-ASCII letters fold their case too")
             << QStringList{"file:Éb.scr", "file:éa.scr", "file:z.scr"} << QString()
             << QStringList{"z.scr", "éa.scr", "Éb.scr"};
+#if defined(_WIN32)
+        QTest::newRow("numbers by value, then leading zeros")
+            << QStringList{"file:a10.scr", "file:a2.scr", "file:A1.scr", "file:a02.scr", "file:a1b.scr", "file:a.scr",
+                           "file:b1.scr", "file:a99999999999999999999.scr", "file:a100000000000000000000.scr"}
+            << QString()
+            << QStringList{"a.scr", "A1.scr", "a1b.scr", "a02.scr", "a2.scr", "a10.scr",
+                           "a99999999999999999999.scr", "a100000000000000000000.scr", "b1.scr"};
+#else
         QTest::newRow("numbers by value, then case, then leading zeros")
             << QStringList{"file:a10.scr", "file:a2.scr", "file:A1.scr", "file:a02.scr", "file:a1b.scr", "file:a.scr",
                            "file:b1.scr", "file:a1.scr", "file:a99999999999999999999.scr", "file:a100000000000000000000.scr"}
             << QString()
             << QStringList{"a.scr", "A1.scr", "a1.scr", "a1b.scr", "a02.scr", "a2.scr", "a10.scr",
                            "a99999999999999999999.scr", "a100000000000000000000.scr", "b1.scr"};
+#endif
         QTest::newRow("the bare extension is a name") << QStringList{"file:.scr"} << QString()
                                                       << QStringList{".scr"};
         QTest::newRow("empty folder") << QStringList{} << QString() << QStringList{};

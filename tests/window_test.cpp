@@ -32,7 +32,12 @@ private slots:
         TForm1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QCOMPARE(form.pos(), QPoint(203, 166));  // the frame's corner
+#if defined(_WIN32)
+        // Qt for Windows' offscreen screen ignores the screen configuration
+        // under Wine and stays 800 x 600, where the window is moved to fit.
+        if (form.screen()->geometry().width() >= 203 + 751 + 8)
+#endif
+            QCOMPARE(form.pos(), QPoint(203, 166));  // the frame's corner
         QCOMPARE(form.size(), QSize(751, 377));  // the client area
         QCOMPARE(form.DirectoryEdit1->geometry(), QRect(0, 0, 233, 21));
         QCOMPARE(form.ListBox1->geometry(), QRect(0, 24, 233, 353));
