@@ -41,7 +41,11 @@ start() {  # [argument]: starts the program, sets pid, window, X, Y
     "${launcher[@]}" "$program" "$@" 2>"$work/stderr" &
     pid=$!
     window=
-    for _ in $(seq 300); do
+    # Under Wine, a new prefix's first window waits a minute or so for Wine
+    # to set itself up.
+    local tries=300
+    [[ ${#launcher[@]} -gt 0 ]] && tries=1800
+    for _ in $(seq "$tries"); do
         window=$(xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null | head -n 1) || true
         [[ -n "$window" ]] && break
         kill -0 "$pid" 2>/dev/null || fail "the program ended before showing its window"
