@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLocale>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -105,7 +106,8 @@ private slots:
         const ScreenFolder folder;
         Fill(folder);
         const QString previous = QDir::currentPath();
-        QDir::setCurrent(QDir::tempPath());  // started in a folder with no screens
+        const QTemporaryDir empty;
+        QDir::setCurrent(empty.path());  // started in a folder with no screens
         TForm1 form;
         QDir::setCurrent(previous);
         form.ListBox1->SetItems({});
