@@ -73,15 +73,16 @@ Pixel NaivePixel(const Bytes& file, int x, int y)
 
 std::vector<Pixel> output(screen::kPixelCount);
 
-#if defined(__x86_64__)
-// The store width each path writes with.
-const char* StoreFloor(const std::string& path)
+// The store width, in bytes, that a path writes with; 0 where no "stores N"
+// row measures it.
+int StoreWidth([[maybe_unused]] const std::string& path)
 {
-    return path == "sse2" ? "stores 16" : path == "avx2" ? "stores 32" : nullptr;
-}
+#if defined(__x86_64__)
+    return path == "sse2" ? 16 : path == "avx2" ? 32 : 0;
 #else
-const char* StoreFloor(const std::string&) { return nullptr; }
+    return 0;
 #endif
+}
 
 void decode(benchmark::State& state)
 {
@@ -164,9 +165,11 @@ void PrintRatios(const RatioReporter& reporter)
             const std::string name = path.name;
             const char* goal = name == "portable" ? "" : name == "avx2" ? " (goal <= 1.6x)" : " (goal <= 2x)";
             std::printf("  %s: %.2fx memset%s", path.name, reporter.Ratio("decode " + name + arg, "memset"), goal);
-            if (const char* floor = StoreFloor(name))
-                std::printf(", %.2fx %s-byte stores (which are %.2fx memset)", reporter.Ratio("decode " + name + arg, floor),
-                            floor + 7, reporter.Ratio(floor, "memset"));
+            if (const int width = StoreWidth(name); width > 0) {
+                const std::string stores = "stores " + std::to_string(width);
+                std::printf(", %.2fx %d-byte stores (which are %.2fx memset)", reporter.Ratio("decode " + name + arg, stores),
+                            width, reporter.Ratio(stores, "memset"));
+            }
             std::printf("\n");
         }
     }

@@ -111,11 +111,12 @@ std::optional<int> WholeNumber(const QString& text, int first, int last)
     return value;
 }
 
-#if defined(_WIN32)
-files::NativeString Bytes(const QString& argument) { return files::FromText(argument); }
-#else
-files::NativeString Bytes(const QString& argument) { return argument.toLatin1().toStdString(); }
-#endif
+// An argument as the file system names it: on POSIX its bytes, which
+// ArgumentsKeepingBytes kept one to a character.
+files::NativeString Bytes(const QString& argument)
+{
+    return files::FromCommandLine(argument, argument.toLatin1().constData());
+}
 
 }  // namespace
 
