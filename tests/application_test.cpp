@@ -3,6 +3,7 @@
 // Each case runs this program again as a child, since both happen once per
 // process.
 #include "TApplication.h"
+#include "TListBox.h"
 #include "Unit1.h"
 #include "support/ViewerTestSupport.h"
 
@@ -11,9 +12,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -30,6 +34,29 @@ int PrintStyleChild(int argc, char** argv)
     TForm1 form;
     form.show();
     std::printf("%s\n", qPrintable(QApplication::style()->name()));
+    return 0;
+}
+
+// Child: ends the program while a folder is being read, by a reading slow
+// to notice that it was cancelled, and prints whether it had stopped by the
+// time the application object was gone.
+int EndWhileReadingChild(int argc, char** argv)
+{
+    static std::atomic<bool> readingStopped{false};
+    {
+        TApplication application(argc, argv);
+        TForm1 form;
+        form.ListBox1->setLister([](files::NativeView, files::ListingProgress& progress) {
+            while (!progress.cancelled)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            readingStopped = true;
+            return files::NameList();
+        });
+        form.ListScreenFiles();
+        form.show();
+    }
+    std::printf("%s\n", readingStopped ? "stopped" : "running");
     return 0;
 }
 
@@ -107,9 +134,20 @@ private slots:
 
         const ChildRun run = RunChild(QStringList{"--print-style"} + arguments, environment);
 
-        QCOMPARE(run.status, QProcess::NormalExit);
+        QVERIFY2(run.status == QProcess::NormalExit, qPrintable(run.errors));
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.output.toLower(), style);
+    }
+
+    // No reading runs on while the program tears itself down: a thread
+    // still reading then has had programs killed at exit.
+    void endingTheProgramWaitsForReadingsToStop()
+    {
+        const ChildRun run = RunChild({"--end-while-reading"}, ChildEnvironment());
+
+        QVERIFY2(run.status == QProcess::NormalExit, qPrintable(run.errors));
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.output, QString("stopped"));
     }
 
     // Such an exception has unwound through Qt: no box, no carrying on.
@@ -128,6 +166,8 @@ int main(int argc, char** argv)
         return PrintStyleChild(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--throw-from-event-handler") == 0)
         return ThrowChild(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--end-while-reading") == 0)
+        return EndWhileReadingChild(argc, argv);
     ApplicationTest test;
     return RunViewerTest(test, argc, argv);
 }

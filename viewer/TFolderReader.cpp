@@ -21,15 +21,22 @@ namespace {
 // Posted to the reader by the worker when its job is done.
 const QEvent::Type kReadingDone = static_cast<QEvent::Type>(QEvent::registerEventType());
 
+// How long the ending program waits for readings, all cancelled by then,
+// to stop. A reading stuck in a dead network mount must not hold up the
+// exit, so this is bounded.
+constexpr int kExitWaitMs = 2000;
+
 // Threads kept for readings, so that each one does not start a thread of
-// its own. Never waited for: a reading stuck in a dead network mount must
-// not hold up the program's exit.
+// its own. When the application object goes, it waits a while for them:
+// a thread still reading while the program tears down its statics has had
+// Windows programs killed at exit.
 QThreadPool& Workers()
 {
     static QThreadPool* const pool = [] {
         auto* workers = new QThreadPool;
         workers->setMaxThreadCount(4);
         workers->setExpiryTimeout(-1);
+        qAddPostRoutine([] { Workers().waitForDone(kExitWaitMs); });
         return workers;
     }();
     return *pool;
