@@ -98,8 +98,12 @@ void TFolderReader::Read(files::NativeString folder, std::chrono::milliseconds w
     folder_ = std::move(folder);
     started_.start();
 
+    // With no time to wait, the reading cannot be done yet: the window's
+    // first paint looks again. A condition wait with no time left is not
+    // free; at start-up it cost the window's thread about 90 us, and the
+    // reading of a small folder then seldom finished before that paint.
     bool done = false;
-    {
+    if (wait > std::chrono::milliseconds::zero()) {
         std::unique_lock lock(job_->mutex);
         done = job_->finished.wait_for(lock, wait, [this] { return job_->done; });
     }
