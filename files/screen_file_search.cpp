@@ -3,9 +3,11 @@
 #include "files.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 namespace files {
 
@@ -95,6 +97,7 @@ struct ListingBuffers {
     std::string keys;
     std::vector<std::size_t> keyEnds;  // where each name's key ends in keys
     std::vector<SortEntry> order;
+    std::vector<SortEntry> spare;  // the radix sort's other half
 
     static constexpr std::size_t kKeptBytes = 8 << 20;  // each; a folder of ~100,000 screens
 
@@ -104,6 +107,7 @@ struct ListingBuffers {
         keys.clear();
         keyEnds.clear();
         order.clear();
+        spare.clear();
     }
 
     void ReleaseIfLarge()
@@ -116,6 +120,8 @@ struct ListingBuffers {
             keyEnds = {};
         if (order.capacity() * sizeof(SortEntry) > kKeptBytes)
             order = {};
+        if (spare.capacity() * sizeof(SortEntry) > kKeptBytes)
+            spare = {};
     }
 };
 
@@ -125,6 +131,30 @@ std::uint64_t BigEndian(const char* bytes)
     for (int i = 0; i < 8; ++i)
         value = (value << 8) | static_cast<unsigned char>(bytes[i]);
     return value;
+}
+
+// Orders `entries` by `high` alone, keeping the order of equal ones: a
+// byte-wise radix sort, which for a folder of names takes a fraction of a
+// comparison sort's time. Bytes that every entry shares are skipped.
+void SortByHigh(std::vector<SortEntry>& entries, std::vector<SortEntry>& spare)
+{
+    constexpr int kBytes = 8;
+    std::array<std::array<std::size_t, 256>, kBytes> counts{};
+    for (const SortEntry& entry : entries)
+        for (int byte = 0; byte < kBytes; ++byte)
+            ++counts[byte][(entry.high >> (8 * byte)) & 0xFF];
+    spare.resize(entries.size());
+    for (int byte = 0; byte < kBytes; ++byte) {
+        std::array<std::size_t, 256>& count = counts[byte];
+        if (std::find(count.begin(), count.end(), entries.size()) != count.end())
+            continue;  // one value for all
+        std::size_t start = 0;
+        for (std::size_t& slot : count)
+            start += std::exchange(slot, start);
+        for (const SortEntry& entry : entries)
+            spare[count[(entry.high >> (8 * byte)) & 0xFF]++] = entry;
+        entries.swap(spare);
+    }
 }
 
 }  // namespace
@@ -193,9 +223,9 @@ NameList FindScreenFiles(NativeView folder, ListingProgress* progress)
         order.push_back({BigEndian(prefix), BigEndian(prefix + 8), i});
     }
 
-    std::sort(order.begin(), order.end(), [&](const SortEntry& a, const SortEntry& b) {
-        if (a.high != b.high)
-            return a.high < b.high;
+    // By the first 8 bytes, then each run that shares them by the rest.
+    SortByHigh(order, buffers.spare);
+    const auto before = [&](const SortEntry& a, const SortEntry& b) {
         if (a.low != b.low)
             return a.low < b.low;
         if (const int byKey = key(a.index).compare(key(b.index)); byKey != 0)
@@ -203,7 +233,13 @@ NameList FindScreenFiles(NativeView folder, ListingProgress* progress)
         // Names equal but for case or leading zeros fall back to their own
         // units: the order is total.
         return found[a.index] < found[b.index];
-    });
+    };
+    for (auto run = order.begin(); run != order.end();) {
+        const auto end = std::find_if(run, order.end(), [&](const SortEntry& e) { return e.high != run->high; });
+        if (end - run > 1)
+            std::sort(run, end, before);
+        run = end;
+    }
 
     NameList sorted;
     sorted.Reserve(found.Size(), found.CharCount());

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -130,6 +131,25 @@ TEST(FindScreenFiles, SharedStartsDoNotChangeTheOrder)
         std::reverse(expected.begin(), expected.end());
         EXPECT_EQ(Names(files::FindScreenFiles(files::FromText(folder.path()))), expected) << order.front();
     }
+}
+
+// Enough names that the order is decided both by their first bytes (plain
+// numbers) and, within groups that share a long start, by what follows.
+TEST(FindScreenFiles, ManyNamesComeOutInNaturalOrder)
+{
+    QTemporaryDir folder;
+    std::vector<NativeString> expected;
+    for (int i = 0; i < 1000; ++i)
+        expected.push_back(Native((std::to_string(i) + ".scr").c_str()));
+    for (const char* group : {"group a, picture ", "Group B, picture "})
+        for (int i = 0; i < 300; ++i)
+            expected.push_back(Native((group + std::to_string(i) + (i % 2 ? ".SCR" : ".scr")).c_str()));
+    std::vector<NativeString> shuffled = expected;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+    for (const NativeString& name : shuffled)
+        Write(folder.filePath(files::ToText(name)), {});
+
+    EXPECT_EQ(Names(files::FindScreenFiles(files::FromText(folder.path()))), expected);
 }
 
 // Listings on one thread share working memory; none may see another's names.
