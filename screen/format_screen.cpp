@@ -1,0 +1,59 @@
+// The screen: a 6144-byte pixel map, then 768 attributes, one per 8 x 8
+// cell. Any length: a short file is padded, bytes past 6911 are not read.
+#include "cells.h"
+#include "decode_paths.h"
+
+#include <algorithm>
+
+namespace screen::detail {
+
+namespace {
+
+using File = std::array<std::uint8_t, kFileSize>;
+
+// The whole screen: `body` itself, or `padded` filled from it as the
+// decoder fills the bytes a short file lacks.
+const std::uint8_t* Complete(std::span<const std::uint8_t> body, File& padded) noexcept
+{
+    if (body.size() >= kFileSize)
+        return body.data();
+    std::fill_n(padded.begin() + kPixelMapOffset, kPixelMapSize, kMissingPixelByte);
+    std::fill_n(padded.begin() + kAttributeOffset, kAttributeSize, kMissingAttribute);
+    std::copy(body.begin(), body.end(), padded.begin());
+    return padded.data();
+}
+
+std::size_t CellAttributes(int y) { return AttributeRowOffset(y); }
+
+using Layout = AttributedLayout<CellAttributes>;
+
+void DecodeIndices(std::span<const std::uint8_t> body, const DecodeChoices& choices, std::uint8_t* out)
+{
+    File padded;
+    Layout::DecodeIndices({Complete(body, padded), kFileSize}, choices, out);
+}
+
+// The plain colours are the decoder's own, on its fastest path.
+void DecodeColours(std::span<const std::uint8_t> body, const DecodeChoices& choices, Pixel top, Pixel* out)
+{
+    File padded;
+    const std::uint8_t* file = Complete(body, padded);
+    if (choices.colours == Colours::Plain)
+        FastestDecodePath()(file, out, top);
+    else
+        Layout::DecodeColours({file, kFileSize}, choices, top, out);
+}
+
+bool HasFlash(std::span<const std::uint8_t> body) { return Layout::HasFlash(body.first(std::min(body.size(), kFileSize))); }
+
+constexpr Format kScreen{"screen", "scr", 0, kWidth, kHeight, BasePaletteOf, DecodeIndices, DecodeColours, HasFlash};
+
+}  // namespace
+
+}  // namespace screen::detail
+
+namespace screen {
+
+const Format& ScreenFormat() noexcept { return detail::kScreen; }
+
+}  // namespace screen

@@ -1,0 +1,20 @@
+// Timex hi-colour: the screen's pixel map, then a second map of the same
+// layout holding one attribute for each pixel byte (8 x 1 cells): the
+// attribute of pixel byte n is byte 6144 + n. 12288 bytes.
+#include "cells.h"
+
+namespace screen::detail {
+
+namespace {
+
+std::size_t BesidePixels(int y) { return kPixelMapSize + PixelRowOffset(y); }
+
+using Layout = AttributedLayout<BesidePixels>;
+
+}  // namespace
+
+extern const Format kTimexHiColour;
+constexpr Format kTimexHiColour{"timex-hicolour", "scr", 2 * kPixelMapSize, kWidth, kHeight,
+                                BasePaletteOf, Layout::DecodeIndices, Layout::DecodeColours, Layout::HasFlash};
+
+}  // namespace screen::detail

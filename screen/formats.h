@@ -1,0 +1,164 @@
+// Screen file formats and palettes.
+//
+// What a file is, decided once for every program from its name's ending, its
+// length and its first bytes (Recognise); its picture as colour indices with
+// the palette that turns them into colours (DecodeIndexed), or as colours
+// straight away (DecodeColours). The 6912-byte screen in the plain colours
+// is what every program shows unless the user chooses otherwise.
+#pragma once
+
+#include "screen.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace screen {
+
+// The colours pictures are shown in.
+enum class Colours {
+    Plain,  // the eight colours, every channel 0 or 255; BRIGHT and FLASH ignored
+    Spectrum,  // the machine's own: 0xD7 normal, 0xFF BRIGHT; FLASH cells flash
+};
+
+// Which layouts a file may be read as.
+enum class Formats {
+    Screen,  // the screen only (after a +3DOS header, if any)
+    All,  // also ULAplus, Timex, multicolour and two-frame pictures
+};
+
+struct Choices {
+    Colours colours = Colours::Plain;
+    Formats formats = Formats::Screen;
+};
+
+// Colour palettes, 0x00RRGGBB: Plain has 8 entries indexed by INK or PAPER;
+// Spectrum has 16, indexed by 8 BRIGHT + INK (or PAPER).
+std::span<const Pixel> BasePalette(Colours colours) noexcept;
+
+// Values for --colours and --formats: "plain", "spectrum", "screen", "all".
+std::string_view Name(Colours colours) noexcept;
+std::string_view Name(Formats formats) noexcept;
+bool Parse(std::string_view name, Colours& colours) noexcept;
+bool Parse(std::string_view name, Formats& formats) noexcept;
+
+// How a picture is decoded: in which colours, and, for the window's flashing
+// cells, in which phase (true: FLASH cells have ink and paper swapped; only
+// the Spectrum colours flash).
+struct DecodeChoices {
+    Colours colours = Colours::Plain;
+    bool flashPhase = false;
+};
+
+// One layout of screen file.
+struct Format {
+    std::string_view name;  // for tests, benchmarks and messages
+    std::string_view ending;  // the name ending it is read from, lower case, no dot
+    std::size_t length;  // the exact length it takes; 0 for the screen, which takes any
+    int width;
+    int height;
+    // The picture's palette: indices to 0x00RRGGBB.
+    std::vector<Pixel> (*palette)(std::span<const std::uint8_t> body, Colours colours);
+    // width x height indices, row 0 at the top.
+    void (*decodeIndices)(std::span<const std::uint8_t> body, const DecodeChoices& choices, std::uint8_t* out);
+    // width x height pixels, palette[index] | top.
+    void (*decodeColours)(std::span<const std::uint8_t> body, const DecodeChoices& choices, Pixel top, Pixel* out);
+    // Whether some cell of the picture has FLASH set.
+    bool (*hasFlash)(std::span<const std::uint8_t> body);
+};
+
+// The screen: the layout of a 6912-byte file, and of any other file whose
+// length or ending names no other format (short files padded, bytes past
+// 6911 ignored).
+const Format& ScreenFormat() noexcept;
+
+// Every other format, in the order Recognise tries them.
+std::span<const Format* const> OtherFormats() noexcept;
+
+// +3DOS: a file saved on a +3 begins with a 128-byte header.
+inline constexpr std::size_t kPlus3DosHeaderSize = 128;
+
+// The longest layout, and how many bytes of a file programs read: a read of
+// this many bytes means a file longer than any layout with its header.
+inline constexpr std::size_t kLongestFormat = 2 * kFileSize;  // two screens
+inline constexpr std::size_t kReadSize = kPlus3DosHeaderSize + kLongestFormat + 1;
+
+// A name's ending after its last dot, lower case, when it is short and
+// plain ASCII ("SCR" gives "scr"); otherwise empty. For names in bytes and
+// in UTF-16 alike.
+template <typename Char>
+std::string EndingOf(std::basic_string_view<Char> name)
+{
+    constexpr std::size_t kLongest = 8;
+    const std::size_t dot = name.rfind(Char('.'));
+    if (dot == name.npos || name.size() - dot - 1 > kLongest)
+        return {};
+    std::string ending;
+    for (const Char c : name.substr(dot + 1)) {
+        const auto unit = static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<Char>>(c));
+        if (unit == 0 || unit > 0x7F)
+            return {};
+        ending += static_cast<char>(unit >= 'A' && unit <= 'Z' ? unit + ('a' - 'A') : unit);
+    }
+    return ending;
+}
+
+// Whether a file with this ending is a screen file under `formats`: "scr",
+// and with Formats::All every other format's ending too.
+bool IsScreenEnding(std::string_view ending, Formats formats) noexcept;
+
+// What a file is: the format and where its body starts (after a +3DOS
+// header). `file` is the file's first bytes, at most kReadSize of them:
+// fewer than kReadSize are taken as the whole file, so its exact length.
+struct Recognised {
+    const Format* format;
+    std::size_t offset;
+};
+Recognised Recognise(std::string_view ending, std::span<const std::byte> file, Formats formats) noexcept;
+
+// Whether `file` begins with a valid +3DOS header for a file of `size` bytes.
+bool HasPlus3DosHeader(std::span<const std::byte> file, std::uint64_t size) noexcept;
+
+// Whether `file` begins like a file of another kind: an image format that a
+// Qt or KDE image plugin reads, or an executable ("MZ": Windows screensavers
+// share the ".scr" ending). Only signatures that a screen is not likely to
+// begin with by chance count. A +3DOS header is not another kind.
+bool BeginsLikeOtherFormat(std::span<const std::byte> file) noexcept;
+inline constexpr std::size_t kOtherFormatHeadSize = 18;  // the bytes it looks at
+
+// Whether a file seen without a name is a screen by its content alone:
+// `head` its first bytes (kPlus3DosHeaderSize of them, or all of a shorter
+// file), `size` its length. Screens carry no signature, so that means a
+// screen's exact length, with a valid +3DOS header or beginning like no
+// other kind of file, not even by chance.
+bool IsScreenByContent(std::span<const std::byte> head, std::uint64_t size) noexcept;
+
+// A picture as colour indices, row 0 at the top, and what they stand for.
+struct IndexedPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> indices;  // width x height
+    std::vector<Pixel> palette;  // 0x00RRGGBB; every index is below its size
+};
+
+// The bytes of `file` that `recognised` reads: from its offset, at most the
+// format's length (the screen's: kFileSize); file is as for Recognise.
+std::span<const std::uint8_t> Body(const Recognised& recognised, std::span<const std::byte> file) noexcept;
+
+IndexedPicture DecodeIndexed(const Recognised& recognised, std::span<const std::byte> file,
+                             const DecodeChoices& choices);
+
+// The picture's pixels, format.width x format.height, each 0xTTRRGGBB with
+// the top byte `top`. The screen in plain colours takes the decoder's fast
+// paths. Throws std::bad_alloc when a format's working memory runs out.
+void DecodeColours(const Recognised& recognised, std::span<const std::byte> file, const DecodeChoices& choices,
+                   TopByte top, std::span<Pixel> out);
+
+// Whether the picture has cells that flash in `colours`.
+bool Flashes(const Recognised& recognised, std::span<const std::byte> file, Colours colours) noexcept;
+
+}  // namespace screen
