@@ -7,6 +7,8 @@
 // (files_posix.cpp, ...); finding and ordering screen files is shared.
 #pragma once
 
+#include "formats.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -190,8 +192,9 @@ private:
 
 using NameList = BasicNameList<std::size_t>;
 
-// Whether `name` ends in ".scr", in any letter case.
-bool IsScreenFileName(NativeView name);
+// Whether `name` ends in ".scr", in any letter case; with Formats::All, or
+// in the ending of any other screen format.
+bool IsScreenFileName(NativeView name, screen::Formats formats = screen::Formats::Screen);
 
 // A listing in progress, shared with whoever waits for it: they may ask it
 // to stop, and see how many entries it has read so far.
@@ -200,12 +203,13 @@ struct ListingProgress {
     std::atomic<std::size_t> entriesRead{0};
 };
 
-// The screen files of `folder`: every entry whose name ends in ".scr",
-// whatever its kind, in natural order: numbers by value ("a2" before
+// The screen files of `folder`: every entry whose name IsScreenFileName
+// under `formats`, whatever its kind, in natural order: numbers by value ("a2" before
 // "a10"), then letters without regard to case, then the names' own units,
 // so that the order is stable. A missing or unreadable folder gives none.
 // With `progress`, it counts the entries read and, cancelled, stops early
 // with an empty list.
-NameList FindScreenFiles(NativeView folder, ListingProgress* progress = nullptr);
+NameList FindScreenFiles(NativeView folder, ListingProgress* progress = nullptr,
+                         screen::Formats formats = screen::Formats::Screen);
 
 }  // namespace files

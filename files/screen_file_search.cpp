@@ -159,8 +159,10 @@ void SortByHigh(std::vector<SortEntry>& entries, std::vector<SortEntry>& spare)
 
 }  // namespace
 
-bool IsScreenFileName(NativeView name)
+bool IsScreenFileName(NativeView name, screen::Formats formats)
 {
+    if (formats != screen::Formats::Screen)
+        return screen::IsScreenEnding(screen::EndingOf(name), formats);
     constexpr std::string_view extension = ".SCR";
     if (name.size() < extension.size())
         return false;
@@ -169,13 +171,13 @@ bool IsScreenFileName(NativeView name)
                       [](NameChar c, char upper) { return AsciiUpper(c) == static_cast<NameChar>(upper); });
 }
 
-NameList FindScreenFiles(NativeView folder, ListingProgress* progress)
+NameList FindScreenFiles(NativeView folder, ListingProgress* progress, screen::Formats formats)
 {
     thread_local ListingBuffers buffers;
     buffers.Clear();
     NameList& found = buffers.found;
-    ForEachEntry(folder, [&found, progress](NativeView name) {
-        if (IsScreenFileName(name))
+    ForEachEntry(folder, [&found, progress, formats](NativeView name) {
+        if (IsScreenFileName(name, formats))
             found.Append(name);
         if (!progress)
             return true;

@@ -1,0 +1,16 @@
+// The user's choice of colours and formats, as the window saves it: the
+// program's only setting. The window writes it only when the user changes
+// a choice; thumbnails and the image plugin read it.
+#pragma once
+
+#include "formats.h"
+
+namespace screen {
+
+// What was saved; the defaults (plain colours, the screen only) for what
+// was not.
+Choices SavedChoices();
+
+void SaveChoices(const Choices& choices);
+
+}  // namespace screen
