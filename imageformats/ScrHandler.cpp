@@ -1,6 +1,5 @@
 #include "ScrHandler.h"
 
-#include "screen.h"
 #include "screen_qt.h"
 
 #include <QIODevice>
@@ -8,68 +7,57 @@
 #include <QSize>
 #include <QVariant>
 
-#include <array>
 #include <new>
-#include <string_view>
+#include <utility>
 
-namespace {
-
-// The beginnings of files that are something else, and the formats a Qt
-// program is likeliest to be shown: an image library's picture formats and
-// "MZ", which a Windows screensaver (also "*.scr") begins with.
-constexpr std::array<std::string_view, 14> kOtherSignatures = {
-    std::string_view("\x89PNG\r\n\x1A\n", 8),
-    std::string_view("\xFF\xD8\xFF", 3),  // JPEG
-    std::string_view("GIF87a"),
-    std::string_view("GIF89a"),
-    std::string_view("BM"),  // BMP
-    std::string_view("MZ"),  // DOS and Windows executables
-    std::string_view("II*\0", 4),  // TIFF, little-endian
-    std::string_view("MM\0*", 4),  // TIFF, big-endian
-    std::string_view("RIFF"),  // WebP and other RIFF files
-    std::string_view("\0\0\1\0", 4),  // ICO
-    std::string_view("\0\0\2\0", 4),  // CUR
-    std::string_view("/* XPM */"),
-    std::string_view("#define"),  // XBM
-    std::string_view("\x7F" "ELF"),
-};
-
-constexpr qint64 kHeadSize = 9;  // the longest signature
-
-// PBM, PGM and PPM: "P1" to "P6" and white space.
-bool IsPortableAnymap(QByteArrayView head)
+ScrHandler::ScrHandler(std::string ending, const screen::Choices& choices)
+    : ending_(std::move(ending)), choices_(choices)
 {
-    return head.size() >= 3 && head[0] == 'P' && head[1] >= '1' && head[1] <= '6' &&
-           (head[2] == ' ' || head[2] == '\t' || head[2] == '\n' || head[2] == '\r');
 }
 
-}  // namespace
+bool ScrHandler::IsEnding(std::string_view ending) { return screen::IsScreenEnding(ending, screen::Formats::All); }
 
-bool ScrHandler::ClaimsContent(QByteArrayView head, qint64 size)
+std::string ScrHandler::EndingOf(QByteArrayView format)
 {
-    if (size != static_cast<qint64>(screen::kFileSize))
+    const QByteArray key = format.toByteArray().toLower();
+    const std::string ending(key.constData(), static_cast<std::size_t>(key.size()));
+    return IsEnding(ending) ? ending : std::string(screen::ScreenFormat().ending);
+}
+
+screen::Choices ScrHandler::ChoicesFor(std::string_view ending, const screen::Choices& saved)
+{
+    screen::Choices choices = saved;
+    if (ending != screen::ScreenFormat().ending)
+        choices.formats = screen::Formats::All;
+    return choices;
+}
+
+bool ScrHandler::ClaimsByName(QIODevice* device)
+{
+    if (!device || !device->isReadable())
         return false;
-    const std::string_view begins(head.data(), static_cast<std::size_t>(head.size()));
-    for (const std::string_view signature : kOtherSignatures)
-        if (begins.starts_with(signature))
-            return false;
-    return !IsPortableAnymap(head);
+    const QByteArray head = device->peek(static_cast<qint64>(screen::kOtherFormatHeadSize));
+    return !screen::BeginsLikeOtherFormat(screen::AsBytes(head));
 }
 
 bool ScrHandler::ClaimsContent(QIODevice* device)
 {
     if (!device || !device->isReadable() || device->isSequential())
         return false;
-    return ClaimsContent(device->peek(kHeadSize), device->size() - device->pos());
+    const qint64 size = device->size() - device->pos();
+    if (size < 0)
+        return false;
+    const QByteArray head = device->peek(static_cast<qint64>(screen::kPlus3DosHeaderSize));
+    return screen::IsScreenByContent(screen::AsBytes(head), static_cast<std::uint64_t>(size));
 }
 
 bool ScrHandler::canRead() const
 {
-    if (!device() || !device()->isReadable())
+    // Created for content only when ClaimsContent said yes, which no file
+    // that begins like another kind passes either.
+    if (!ClaimsByName(device()))
         return false;
-    // Created for content only when ClaimsContent said yes; by name any
-    // device holds a screen.
-    setFormat("scr");
+    setFormat(QByteArray::fromStdString(ending_));
     return true;
 }
 
@@ -77,16 +65,18 @@ bool ScrHandler::read(QImage* image)
 {
     if (!canRead())
         return false;
-    // Bytes past a screen file's size are not part of the picture.
+    // A read of fewer than kReadSize bytes is the whole file, whose length
+    // tells the format; bytes past that are part of no picture.
+    constexpr auto kReadSize = static_cast<qsizetype>(screen::kReadSize);
     QByteArray file;
-    while (file.size() < static_cast<qsizetype>(screen::kFileSize)) {
-        const QByteArray more = device()->read(static_cast<qint64>(screen::kFileSize) - file.size());
+    while (file.size() < kReadSize) {
+        const QByteArray more = device()->read(kReadSize - file.size());
         if (more.isEmpty())
             break;
         file.append(more);
     }
     try {
-        *image = screen::ToQImage(file);
+        *image = screen::ToQImage(file, ending_, choices_);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -95,11 +85,14 @@ bool ScrHandler::read(QImage* image)
 
 QVariant ScrHandler::option(ImageOption option) const
 {
-    if (option == Size)
-        return QSize(screen::kWidth, screen::kHeight);
     if (option == ImageFormat)
         return QImage::Format_RGB32;
-    return {};
+    if (option != Size || !device())
+        return {};
+    // The format, and so the size, depends on the file's length and header.
+    const QByteArray file = device()->peek(static_cast<qint64>(screen::kReadSize));
+    const screen::Format& format = *screen::Recognise(ending_, screen::AsBytes(file), choices_.formats).format;
+    return QSize(format.width, format.height);
 }
 
 bool ScrHandler::supportsOption(ImageOption option) const { return option == Size || option == ImageFormat; }
