@@ -78,7 +78,7 @@ struct Workspace {
         std::vector<QByteArray> screens;
         for (unsigned i = 0; i < kDistinctScreens; ++i) {
             screens.push_back(ArtScreen(i));
-            pictures.push_back(convert::Picture(screens.back(), {}));
+            pictures.push_back(convert::Picture(screens.back(), "scr", {}, {}));
         }
         for (int i = 0; i < kFiles; ++i) {
             const std::string name = "screen" + std::to_string(i);

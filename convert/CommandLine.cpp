@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "SavedChoices.h"
+
 #include <QCoreApplication>
 
 #include <QCommandLineOption>
@@ -37,7 +39,8 @@ const QCommandLineOption& RecursiveOption()
 const QCommandLineOption& ScaleOption()
 {
     static const QCommandLineOption option(
-        "scale", QStringLiteral("Enlarge the picture N times, each screen pixel an N x N square (1 to %1; default 1).")
+        "scale",
+        QStringLiteral("Enlarge the picture N times, each of its pixels an N x N square (1 to %1; default 1).")
                      .arg(kMaxScale),
         "N");
     return option;
@@ -48,10 +51,32 @@ const QCommandLineOption& SizeOption()
     static const QCommandLineOption option(
         "size",
         QStringLiteral("Write the largest picture that fits in N x N pixels with square pixels (%1 to %2), "
-                       "for thumbnails: N wide, 3/4 N high. Smaller than the screen, the picture is smoothed.")
+                       "for thumbnails: N wide, 3/4 N high. Smaller than the layout's own picture, it is smoothed.")
             .arg(kMinFit)
             .arg(kMaxFit),
         "N");
+    return option;
+}
+
+const QCommandLineOption& ColoursOption()
+{
+    static const QCommandLineOption option(
+        "colours",
+        "The colours to write pictures in: plain (the eight colours, each channel 0 or 255, BRIGHT ignored), "
+        "spectrum (the machine's own: 0xD7, or 0xFF with BRIGHT) or saved (the choice saved in Orvane's "
+        "window). Default: plain. A ULAplus file's own palette replaces these colours; FLASH cells are drawn "
+        "unswapped, as in a still picture.",
+        "C");
+    return option;
+}
+
+const QCommandLineOption& FormatsOption()
+{
+    static const QCommandLineOption option(
+        "formats",
+        "The layouts files are read as: screen (the 6912-byte screen only), all (every layout above; .mlt, .ifl "
+        "and .img files are screen files too) or saved (the choice saved in Orvane's window). Default: screen.",
+        "F");
     return option;
 }
 
@@ -88,15 +113,29 @@ void DescribeTo(QCommandLineParser& parser)
         "\n"
         "Each FILE is converted to a PNG named as the file with its .scr ending (in any\n"
         "letter case) replaced by .png (other names get .png added); each FOLDER's\n"
-        "files ending in .scr, hidden ones included, likewise. Files shorter than 6912\n"
-        "bytes show what they hold (missing pixels clear, missing colours white on\n"
-        "black); bytes past 6912 are ignored. Each PNG is written complete under a\n"
-        "temporary name first, so a stopped run leaves no partial file. A file that\n"
-        "cannot be converted is reported with the reason, and the others are still\n"
-        "converted. On a terminal, a progress bar shows on standard error during long\n"
-        "runs.");
-    parser.addOptions({OutputOption(), RecursiveOption(), ScaleOption(), SizeOption(), ForceOption(), JobsOption(),
-                       HelpOption(), VersionOption()});
+        "files ending in .scr, hidden ones included, likewise. With --formats all,\n"
+        "files ending in .mlt, .ifl and .img are screen files too: folders give them,\n"
+        "and their endings are replaced by .png in the same way.\n"
+        "\n"
+        "Files are read as the 6912-byte screen. Screens shorter than that show what\n"
+        "they hold (missing pixels clear, missing colours white on black); bytes past\n"
+        "6912 are ignored. With --formats all, a file of one of these endings and\n"
+        "lengths is read as its layout instead:\n"
+        "  .scr, 6976 bytes   ULAplus: the screen and its own 64-colour palette\n"
+        "  .scr, 12288 bytes  Timex hi-colour: a colour for every 8 x 1 pixels\n"
+        "  .scr, 12289 bytes  Timex hi-res: 512 x 384, in two colours\n"
+        "  .mlt, 12288 bytes  multicolour: a colour for every 8 x 1 pixels\n"
+        "  .ifl, 9216 bytes   multicolour: a colour for every 8 x 2 pixels\n"
+        "  .img, 13824 bytes  two screens shown in turn, drawn mixed\n"
+        "A +3DOS header (128 bytes) before any of them is skipped. Pictures are the\n"
+        "layout's size: 256 x 192, or 512 x 384 for Timex hi-res.\n"
+        "\n"
+        "Each PNG is written complete under a temporary name first, so a stopped run\n"
+        "leaves no partial file. A file that cannot be converted is reported with the\n"
+        "reason, and the others are still converted. On a terminal, a progress bar\n"
+        "shows on standard error during long runs.");
+    parser.addOptions({OutputOption(), RecursiveOption(), ScaleOption(), SizeOption(), ColoursOption(), FormatsOption(),
+                       ForceOption(), JobsOption(), HelpOption(), VersionOption()});
     parser.addPositionalArgument("FILE|FOLDER", "Screen files to convert, and folders whose screen files to convert.",
                                  "FILE|FOLDER...");
 }
@@ -109,6 +148,18 @@ std::optional<int> WholeNumber(const QString& text, int first, int last)
     if (!ok || value < first || value > last)
         return std::nullopt;
     return value;
+}
+
+// The value of --colours or --formats: a name screen::Parse takes, or
+// "saved", the choice `saved` returns.
+template <typename Choice, typename Saved>
+bool ParseChoice(const QString& text, Saved saved, Choice& choice)
+{
+    if (text == QStringLiteral("saved")) {
+        choice = saved();
+        return true;
+    }
+    return screen::Parse(text.toStdString(), choice);
 }
 
 // An argument as the file system names it: on POSIX its bytes, which
@@ -191,6 +242,24 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments)
                             .arg(parser.value(SizeOption())));
         options.settings.sizing.fit = *fit;
     }
+    // The saved choice is read only when asked for, and once.
+    std::optional<screen::Choices> saved;
+    const auto savedChoices = [&saved] {
+        if (!saved)
+            saved = screen::SavedChoices();
+        return *saved;
+    };
+    screen::Choices& choices = options.settings.choices;
+    if (parser.isSet(ColoursOption()) &&
+        !ParseChoice(parser.value(ColoursOption()), [&] { return savedChoices().colours; }, choices.colours))
+        return fail(
+            QStringLiteral("--colours takes plain, spectrum or saved, not '%1'").arg(parser.value(ColoursOption())));
+    if (parser.isSet(FormatsOption()) &&
+        !ParseChoice(parser.value(FormatsOption()), [&] { return savedChoices().formats; }, choices.formats))
+        return fail(
+            QStringLiteral("--formats takes screen, all or saved, not '%1'").arg(parser.value(FormatsOption())));
+    options.request.formats = choices.formats;
+
     options.workers = DefaultWorkerCount();
     if (parser.isSet(JobsOption())) {
         const std::optional<int> jobs = WholeNumber(parser.value(JobsOption()), 1, 1024);
@@ -228,7 +297,10 @@ std::string HelpText()
         "         Convert every screen file below the folder screens into the folder\n"
         "         pictures, keeping the folders' layout.\n"
         "  orvane-convert --force --size 256 -o thumbnail.png game.scr\n"
-        "         Write a 256 x 192 thumbnail, replacing an older one.\n");
+        "         Write a 256 x 192 thumbnail, replacing an older one.\n"
+        "  orvane-convert --formats all --colours spectrum pictures\n"
+        "         Convert the folder pictures' .scr, .mlt, .ifl and .img files in every\n"
+        "         layout, in the Spectrum's own colours.\n");
     return text.toStdString();
 }
 

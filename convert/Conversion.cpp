@@ -1,6 +1,6 @@
 #include "Conversion.h"
 
-#include "screen.h"
+#include "formats.h"
 
 #include <QThread>
 
@@ -8,14 +8,16 @@
 #include <condition_variable>
 #include <mutex>
 #include <new>
+#include <string>
 #include <thread>
 
 namespace convert {
 
 void ConvertOne(const Job& job, const Settings& settings)
 {
-    const QByteArray file = files::ReadPrefix(job.input, static_cast<qsizetype>(screen::kFileSize));
-    const QByteArray png = EncodePng(Picture(file, settings.sizing));
+    const QByteArray file = files::ReadPrefix(job.input, static_cast<qsizetype>(screen::kReadSize));
+    const std::string ending = screen::EndingOf(files::NativeView(files::SplitPath(job.input).name));
+    const QByteArray png = EncodePng(Picture(file, ending, settings.choices, settings.sizing));
     if (!files::WriteWhole(job.output, png, settings.replace))
         throw EOutputExists();
 }

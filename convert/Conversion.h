@@ -14,6 +14,7 @@
 namespace convert {
 
 struct Settings {
+    screen::Choices choices;  // how each file is read and coloured
     Sizing sizing;
     bool replace = false;  // --force: an existing PNG is replaced
 };

@@ -2,32 +2,34 @@
 // PNG. Qt Gui only.
 #pragma once
 
+#include "formats.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QImage>
 #include <QSize>
 
+#include <string_view>
+
 namespace convert {
 
-// How large the written picture is: the screen enlarged `scale` times, or,
-// with `fit` above 0, the largest picture of the screen's shape (4:3, square
-// pixels) that fits in fit x fit.
+// How large the written picture is: the format's picture (`natural`)
+// enlarged `scale` times, or, with `fit` above 0, the largest picture of its
+// shape (4:3, square pixels) that fits in fit x fit.
 struct Sizing {
     int scale = 1;
     int fit = 0;
 };
 
-QSize PictureSize(const Sizing& sizing);
+QSize PictureSize(const Sizing& sizing, QSize natural);
 
-// The screen's eight colours as an 8-bit palette picture, index = the
-// Spectrum's colour number. `rgb32` holds only those colours, opaque.
-QImage ToPalette(const QImage& rgb32);
-
-// The picture of a screen file of any length, by the decoder's rules, in
-// its eight-colour palette, enlarged with nearest neighbour; a picture
-// smaller than the screen is smoothed instead (24-bit colour), so that a
-// thumbnail keeps what a nearest-neighbour reduction would drop.
-QImage Picture(QByteArrayView file, const Sizing& sizing);
+// The picture of a file as the recogniser reads it (`ending` the name's
+// ending, `file` its first screen::kReadSize bytes), in its format's
+// palette, enlarged with nearest neighbour; a picture smaller than the
+// format's is smoothed instead (24-bit colour), so that a thumbnail keeps
+// what a nearest-neighbour reduction would drop. FLASH cells are drawn
+// unswapped.
+QImage Picture(QByteArrayView file, std::string_view ending, const screen::Choices& choices, const Sizing& sizing);
 
 // zlib level of every PNG written. Measured on screens (encode/L in
 // bench/convert_bench.cpp): palette pictures at level 3 take about a third

@@ -19,7 +19,8 @@ public:
     void AddFile(const NativeString& path, const NativeString& outputFolder)
     {
         const files::FolderAndName parts = files::SplitPath(path);
-        AddJob(path, files::Join(outputFolder.empty() ? parts.folder : outputFolder, PngName(parts.name)));
+        const NativeString png = PngName(parts.name, request_.formats);
+        AddJob(path, files::Join(outputFolder.empty() ? parts.folder : outputFolder, png));
     }
 
     void AddJob(const NativeString& input, const NativeString& output)
@@ -35,11 +36,12 @@ public:
     // beside them), and below with --recursive.
     void AddFolder(const NativeString& folder, const NativeString& outputFolder)
     {
-        const files::NameList names = files::FindScreenFiles(folder);
+        const files::NameList names = files::FindScreenFiles(folder, nullptr, request_.formats);
         for (std::size_t i = 0; i < names.Size(); ++i) {
             const NativeString path = files::Join(folder, names[i]);
             if (files::KindOf(path) != files::EntryKind::Folder)
-                AddJob(path, files::Join(outputFolder.empty() ? folder : outputFolder, PngName(names[i])));
+                AddJob(path,
+                       files::Join(outputFolder.empty() ? folder : outputFolder, PngName(names[i], request_.formats)));
         }
         if (!request_.recursive)
             return;
@@ -62,11 +64,11 @@ private:
 
 }  // namespace
 
-NativeString PngName(NativeView name)
+NativeString PngName(NativeView name, screen::Formats formats)
 {
     NativeString png(name);
-    if (files::IsScreenFileName(name))
-        png.resize(png.size() - 4);
+    if (files::IsScreenFileName(name, formats))
+        png.resize(png.size() - screen::EndingOf(name).size() - 1);  // and its dot
     return png.append(files::FromText(QStringLiteral(".png")));
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "files.h"
+#include "formats.h"
 
 #include <optional>
 #include <string>
@@ -10,9 +11,10 @@
 
 namespace convert {
 
-// `name` with its ".scr" ending, in any case, replaced by ".png"; any other
-// name gets ".png" added.
-files::NativeString PngName(files::NativeView name);
+// `name` with its ending replaced by ".png" when it is a screen file's
+// under `formats` (".scr" in any case; with Formats::All ".mlt", ".ifl" and
+// ".img" too); any other name gets ".png" added.
+files::NativeString PngName(files::NativeView name, screen::Formats formats);
 
 struct Job {
     files::NativeString input;
@@ -29,6 +31,7 @@ struct Request {
     std::vector<files::NativeString> inputs;  // files and folders
     std::optional<files::NativeString> output;  // -o: a folder, or a file for a single file
     bool recursive = false;
+    screen::Formats formats = screen::Formats::Screen;  // which entries are screen files, and their PNGs' names
 };
 
 struct Plan {
@@ -36,8 +39,9 @@ struct Plan {
     std::vector<Failure> failures;  // inputs already known to fail
 };
 
-// A FILE input converts to its PNG beside it, a FOLDER's screen files (as
-// the window lists them, hidden ones too; folders among them are skipped)
+// A FILE input converts to its PNG beside it, a FOLDER's screen files under
+// the request's formats (as the window lists them, hidden ones too; folders
+// among them are skipped)
 // to theirs, and with `recursive` those of every folder below, not
 // following links to folders. With an output folder each PNG goes there
 // instead, at the same place under it as below the input folder; the
