@@ -1,4 +1,5 @@
 // Orvane: a viewer for ZX Spectrum screen files.
+#include "SavedChoices.h"
 #include "TApplication.h"
 #include "Unit1.h"
 
@@ -10,6 +11,15 @@
 
 namespace {
 
+const QCommandLineOption kColoursOption(QStringLiteral("colours"),
+                                        QStringLiteral("Show pictures in the plain colours or the Spectrum's own "
+                                                       "(bright and flashing) for this run: plain or spectrum."),
+                                        QStringLiteral("COLOURS"));
+const QCommandLineOption kFormatsOption(QStringLiteral("formats"),
+                                        QStringLiteral("Read and list the screen only, or all screen formats "
+                                                       "(ULAplus, Timex, .mlt, .ifl, .img) for this run: screen or all."),
+                                        QStringLiteral("FORMATS"));
+
 // The positional argument `index` as the process received it, bytes and
 // all: Qt's own decoding of it may have lost a name that is not UTF-8.
 const char* RawPositionalArgument(int argc, char** argv, int index)
@@ -19,6 +29,10 @@ const char* RawPositionalArgument(int argc, char** argv, int index)
         const std::string_view argument = argv[i];
         if (!optionsEnded && argument == "--") {
             optionsEnded = true;
+            continue;
+        }
+        if (!optionsEnded && (argument == "--colours" || argument == "--formats")) {
+            ++i;  // and its value
             continue;
         }
         if (!optionsEnded && argument.size() > 1 && argument.front() == '-')
@@ -45,6 +59,7 @@ int main(int argc, char* argv[])
         "and shows it. Without either, lists the current folder."));
     parser.addHelpOption();
     parser.addVersionOption();
+    parser.addOptions({kColoursOption, kFormatsOption});
     parser.addPositionalArgument(QStringLiteral("FILE|FOLDER"), QStringLiteral("A screen file to show or a folder to list."),
                                  QStringLiteral("[FILE|FOLDER]"));
     parser.process(Application);
@@ -53,13 +68,25 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "%s: one FILE or FOLDER at most\n\n%s", argv[0], qPrintable(parser.helpText()));
         return 2;
     }
+    // Given choices hold for this run; the others are those saved last.
+    screen::Choices choices = screen::SavedChoices();
+    if (parser.isSet(kColoursOption) && !screen::Parse(parser.value(kColoursOption).toStdString(), choices.colours)) {
+        std::fprintf(stderr, "%s: --colours takes plain or spectrum, not '%s'\n", argv[0],
+                     qPrintable(parser.value(kColoursOption)));
+        return 2;
+    }
+    if (parser.isSet(kFormatsOption) && !screen::Parse(parser.value(kFormatsOption).toStdString(), choices.formats)) {
+        std::fprintf(stderr, "%s: --formats takes screen or all, not '%s'\n", argv[0],
+                     qPrintable(parser.value(kFormatsOption)));
+        return 2;
+    }
 
     QIcon MAINICON;
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
         MAINICON.addFile(QStringLiteral(":/MAINICON/%1.png").arg(size));
     Application.setWindowIcon(MAINICON);
 
-    TForm1 Form1;
+    TForm1 Form1(choices);
     Form1.show();
     if (!paths.isEmpty()) {
         const files::NativeString path = files::FromCommandLine(paths.front(), RawPositionalArgument(argc, argv, 0));

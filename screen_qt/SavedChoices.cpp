@@ -29,11 +29,14 @@ Choices SavedChoices()
     return choices;
 }
 
+void SaveChoice(Colours colours) { Settings().setValue(kColoursKey, QString::fromLatin1(Name(colours))); }
+
+void SaveChoice(Formats formats) { Settings().setValue(kFormatsKey, QString::fromLatin1(Name(formats))); }
+
 void SaveChoices(const Choices& choices)
 {
-    QSettings settings = Settings();
-    settings.setValue(kColoursKey, QString::fromLatin1(Name(choices.colours)));
-    settings.setValue(kFormatsKey, QString::fromLatin1(Name(choices.formats)));
+    SaveChoice(choices.colours);
+    SaveChoice(choices.formats);
 }
 
 }  // namespace screen

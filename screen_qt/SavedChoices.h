@@ -12,5 +12,8 @@ namespace screen {
 Choices SavedChoices();
 
 void SaveChoices(const Choices& choices);
+// One choice, leaving the other as saved.
+void SaveChoice(Colours colours);
+void SaveChoice(Formats formats);
 
 }  // namespace screen

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The program's command line: --help and --version, and too many paths.
+# The program's command line: --help and --version, the run's choices, and
+# too many paths or a choice it does not know.
 # Usage: command_line_test.sh path/to/orvane
 set -euo pipefail
 program=$(realpath "$1")
@@ -8,7 +9,9 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 help=$("$program" --help)
 [[ "$help" == *"Usage: "*" [options] [FILE|FOLDER]"* ]] || fail "--help: $help"
-[[ "$help" == *"--version"* ]] || fail "--help lacks --version: $help"
+for option in --version --colours --formats; do
+    [[ "$help" == *"$option"* ]] || fail "--help lacks $option: $help"
+done
 echo "ok: --help"
 
 version=$("$program" --version)
@@ -19,4 +22,16 @@ status=0
 "$program" a.scr b.scr 2>/dev/null || status=$?
 [[ $status -eq 2 ]] || fail "two paths: exit status $status"
 echo "ok: two paths are refused"
+
+for wrong in "--colours bright" "--formats some"; do
+    status=0
+    # shellcheck disable=SC2086  # the words are the arguments
+    message=$("$program" $wrong 2>&1 >/dev/null) || status=$?
+    [[ $status -eq 2 ]] || fail "$wrong: exit status $status"
+    [[ -n "$message" ]] || fail "$wrong: no message"
+done
+status=0
+"$program" --colours 2>/dev/null || status=$?
+[[ $status -ne 0 ]] || fail "--colours without a value: exit status 0"
+echo "ok: unknown choices are refused"
 echo "1 passed, 0 failed"

@@ -46,9 +46,6 @@ QThreadPool& Workers()
 
 TFolderReader::TFolderReader(QObject* parent, Receiver finished, std::function<void(std::size_t)> progress)
     : QObject(parent),
-      lister_([](files::NativeView folder, files::ListingProgress& progress) {
-          return files::FindScreenFiles(folder, &progress);
-      }),
       finished_(std::move(finished)),
       progress_(std::move(progress))
 {
@@ -85,8 +82,9 @@ void TFolderReader::Read(files::NativeString folder, std::chrono::milliseconds w
     job->notify = this;
     // The worker keeps its own share of the job and a copy of everything it
     // uses: it may outlive this reader.
-    Workers().start([job, folder, lister = lister_] {
-        files::NameList names = lister(folder, job->progress);
+    Workers().start([job, folder, lister = lister_, formats = formats_] {
+        files::NameList names =
+            lister ? lister(folder, job->progress) : files::FindScreenFiles(folder, &job->progress, formats);
         const std::lock_guard lock(job->mutex);
         job->names = std::move(names);
         job->done = true;

@@ -28,6 +28,8 @@ public:
 
     // Replaces the listing (tests slow it down).
     void setLister(Lister lister) { lister_ = std::move(lister); }
+    // Which files the usual listing takes, from the next reading on.
+    void setFormats(screen::Formats formats) { formats_ = formats; }
 
     // How long a reading runs before the progress callback starts telling.
     static constexpr std::chrono::milliseconds kQuietTime{100};
@@ -47,7 +49,8 @@ protected:
 private:
     struct Job;
 
-    Lister lister_;
+    Lister lister_;  // empty: the screen files under formats_
+    screen::Formats formats_ = screen::Formats::Screen;
     Receiver finished_;
     std::function<void(std::size_t)> progress_;
     std::shared_ptr<Job> job_;

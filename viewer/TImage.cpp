@@ -10,11 +10,19 @@ TImage::TImage(QWidget* parent) : QWidget(parent) {}
 void TImage::setPicture(QImage picture, files::NativeString source)
 {
     picture_ = std::move(picture);
+    frame_ = QImage();
     source_ = std::move(source);
     stretchedIsCurrent_ = false;
     UpdateOpaque();
     update();
     emit PictureChanged();
+}
+
+void TImage::setFrame(QImage frame)
+{
+    frame_ = std::move(frame);
+    stretchedIsCurrent_ = false;
+    update();
 }
 
 void TImage::setCenter(bool center)
@@ -73,7 +81,7 @@ const QImage& TImage::Stretched()
     }
     if (!stretchedIsCurrent_) {
         // Whole pixels repeated or dropped, never blended.
-        scale_.Into(picture_, stretched_);
+        scale_.Into(Shown(), stretched_);
         stretchedIsCurrent_ = true;
     }
     return stretched_;
@@ -101,7 +109,7 @@ void TImage::paintEvent(QPaintEvent*)
     const qreal ratio = devicePixelRatioF();
     const qreal devicePerPixel = zoom * ratio;
     if (devicePerPixel == std::round(devicePerPixel)) {
-        painter.drawImage(logical, picture_);
+        painter.drawImage(logical, Shown());
         return;
     }
     // At a fractional scale factor, the nearest whole number of device
@@ -112,5 +120,5 @@ void TImage::paintEvent(QPaintEvent*)
     const QPoint at = center_ ? QPoint((device.width() - shown.width()) / 2, (device.height() - shown.height()) / 2)
                               : QPoint(0, 0);
     painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
-    painter.drawImage(QRect(at, shown), picture_);
+    painter.drawImage(QRect(at, shown), Shown());
 }

@@ -23,6 +23,11 @@ public:
     const QImage& Picture() const { return picture_; }
     // `source` names the file the picture was made from, if any.
     void setPicture(QImage picture, files::NativeString source = {});
+    // Draws `frame`, a picture of the same size, in the picture's place
+    // until the next picture or frame (flashing cells show their other
+    // phase this way); Picture() stays what copies and saves take. A null
+    // frame draws the picture again.
+    void setFrame(QImage frame);
     const files::NativeString& Source() const { return source_; }
 
     bool Center() const { return center_; }
@@ -57,8 +62,10 @@ private:
     // changes: repaints and exposures then copy instead of scaling.
     const QImage& Stretched();
     void UpdateOpaque();
+    const QImage& Shown() const { return frame_.isNull() ? picture_ : frame_; }
 
     QImage picture_;
+    QImage frame_;
     files::NativeString source_;
     QImage stretched_;  // reused while the view's size stays
     bool stretchedIsCurrent_ = false;

@@ -49,6 +49,8 @@ public:
     bool Reading() const { return reader_.Reading(); }
     // Replaces the folder listing (tests slow it down).
     void setLister(TFolderReader::Lister lister) { reader_.setLister(std::move(lister)); }
+    // Which files are screen files, from the next reading on.
+    void setFormats(screen::Formats formats) { reader_.setFormats(formats); }
 
     int Count() const;
     // The selected row, or -1 when nothing is selected.

@@ -19,19 +19,20 @@
 
 namespace {
 
-QString ScaleFilter(int scale)
+QString ScaleFilter(int scale, QSize picture)
 {
     return QObject::tr("PNG image, %1\u00d7 (%2 \u00d7 %3 pixels) (*.png)")
         .arg(scale)
-        .arg(256 * scale)
-        .arg(192 * scale);
+        .arg(picture.width() * scale)
+        .arg(picture.height() * scale);
 }
 
-std::optional<TPictureMenu::SaveTarget> ChooseWithDesktopDialog(QWidget* parent, const QString& suggestedPath)
+std::optional<TPictureMenu::SaveTarget> ChooseWithDesktopDialog(QWidget* parent, const QString& suggestedPath,
+                                                                QSize picture)
 {
     QStringList filters;
     for (int scale = 1; scale <= TPictureMenu::kMaxSaveScale; ++scale)
-        filters << ScaleFilter(scale);
+        filters << ScaleFilter(scale, picture);
     QFileDialog dialog(parent, QObject::tr("Save picture as"), suggestedPath);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters(filters);
@@ -42,13 +43,13 @@ std::optional<TPictureMenu::SaveTarget> ChooseWithDesktopDialog(QWidget* parent,
                                     static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1};
 }
 
-// The picture's file name with its ".scr" ending (any case) made ".png".
+// The picture's file name with its screen file ending (any case) made ".png".
 QString SuggestedPath(const files::NativeString& source)
 {
     if (source.empty())
         return QStringLiteral("screen.png");
     QString path = files::ToText(source);
-    if (files::IsScreenFileName(source))
+    if (files::IsScreenFileName(source, screen::Formats::All))
         path.chop(4);
     return path + QStringLiteral(".png");
 }
@@ -72,7 +73,12 @@ QAction* AddSeparator(QWidget* widget)
 
 }  // namespace
 
-TPictureMenu::TPictureMenu(TImage* image) : QObject(image), image_(image), chooser_(ChooseWithDesktopDialog)
+TPictureMenu::TPictureMenu(TImage* image)
+    : QObject(image),
+      image_(image),
+      chooser_([image](QWidget* parent, const QString& suggestedPath) {
+          return ChooseWithDesktopDialog(parent, suggestedPath, image->Picture().size());
+      })
 {
     image->setContextMenuPolicy(Qt::ActionsContextMenu);
     copy_ = AddAction(image, tr("Copy picture"), QKeySequence::Copy);

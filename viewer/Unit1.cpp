@@ -4,6 +4,7 @@
 #include "TApplication.h"
 #include "TFileDrop.h"
 #include "TPictureMenu.h"
+#include "SavedChoices.h"
 #include "TScreenFit.h"
 #include "screen_qt.h"
 #include "ui_Unit1.h"
@@ -19,7 +20,9 @@ auto TForm1::Guarded(Handler handler)
     return [this, handler] { TApplication::Instance()->Run([this, handler] { (this->*handler)(); }); };
 }
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent)
+TForm1::TForm1(QWidget* parent) : TForm1(screen::SavedChoices(), parent) {}
+
+TForm1::TForm1(screen::Choices choices, QWidget* parent) : QWidget(parent)
 {
     WinXP1 = new TWinXP(this);
     Ui::TForm1 layout;
@@ -33,6 +36,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     new TScreenFit(this);
 
     new TPictureMenu(Image1);
+    choicesMenu_ = new TChoicesMenu(Image1, choices);
+    ListBox1->setFormats(choices.formats);
+    connect(choicesMenu_, &TChoicesMenu::ChoicesChanged, this,
+            [this](screen::Choices before) { TApplication::Instance()->Run([this, before] { ChoicesChange(before); }); });
+    flashTimer_.setInterval(kFlashInterval);
+    connect(&flashTimer_, &QTimer::timeout, this, Guarded(&TForm1::Flash));
     new TFileDrop(this, {DirectoryEdit1}, [this](const files::NativeString& path) {
         TApplication::Instance()->Run([this, &path] { Open(path); });
     });
@@ -73,15 +82,68 @@ void TForm1::ListBox1Click()
 
 void TForm1::Show(files::NativeString path)
 {
-    const QByteArray stream = files::ReadPrefix(path, static_cast<qsizetype>(screen::kFileSize));
-    Image1->setPicture(ScreenToBitmap(stream), std::move(path));
+    QByteArray stream = files::ReadPrefix(path, static_cast<qsizetype>(screen::kReadSize));
+    std::string ending = screen::EndingOf(files::NativeView(files::SplitPath(path).name));
+    Image1->setPicture(ScreenToBitmap(stream, ending, Choices()), std::move(path));
+    shownFile_ = std::move(stream);
+    shownEnding_ = std::move(ending);
+    StartOrStopFlashing();
+}
+
+void TForm1::ShowAgain()
+{
+    if (Image1->Picture().isNull())
+        return;
+    Image1->setPicture(ScreenToBitmap(shownFile_, shownEnding_, Choices()), Image1->Source());
+    StartOrStopFlashing();
+}
+
+void TForm1::StartOrStopFlashing()
+{
+    flashFrame_ = QImage();
+    flashPhase_ = false;
+    const screen::Recognised recognised =
+        screen::Recognise(shownEnding_, screen::AsBytes(shownFile_), Choices().formats);
+    if (!Image1->Picture().isNull() && screen::Flashes(recognised, screen::AsBytes(shownFile_), Choices().colours))
+        flashTimer_.start();
+    else
+        flashTimer_.stop();
+}
+
+void TForm1::Flash()
+{
+    flashPhase_ = !flashPhase_;
+    if (flashPhase_ && flashFrame_.isNull())
+        flashFrame_ = ScreenToBitmap(shownFile_, shownEnding_, Choices(), true);
+    Image1->setFrame(flashPhase_ ? flashFrame_ : QImage());
 }
 
 void TForm1::CheckBox1Click() { Image1->setStretch(CheckBox1->isChecked()); }
 
 void TForm1::DirectoryEdit1Change() { ListScreenFiles(); }
 
-QImage TForm1::ScreenToBitmap(QByteArrayView Stream) { return screen::ToQImage(Stream); }
+QImage TForm1::ScreenToBitmap(QByteArrayView Stream, std::string_view ending, const screen::Choices& choices,
+                              bool flashPhase)
+{
+    return screen::ToQImage(Stream, ending, choices, flashPhase);
+}
+
+void TForm1::SetChoices(screen::Choices choices)
+{
+    const screen::Choices before = Choices();
+    choicesMenu_->SetChoices(choices);
+    ChoicesChange(before);
+}
+
+void TForm1::ChoicesChange(screen::Choices before)
+{
+    const screen::Choices now = Choices();
+    if (now.formats != before.formats) {
+        ListBox1->setFormats(now.formats);
+        Refresh();
+    }
+    ShowAgain();
+}
 
 void TForm1::ListScreenFiles() { ListScreenFiles({}, kListWait); }
 

@@ -2,6 +2,7 @@
 // "Stretch" switch and the image view. Its layout comes from Unit1.ui.
 #pragma once
 
+#include "TChoicesMenu.h"
 #include "TImage.h"
 #include "TJvDirectoryEdit.h"
 #include "TListBox.h"
@@ -11,14 +12,19 @@
 #include <QByteArrayView>
 #include <QCheckBox>
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 
 #include <chrono>
+#include <string>
+#include <string_view>
 
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
+    // With the choices saved last, or those given for this run.
     explicit TForm1(QWidget* parent = nullptr);
+    explicit TForm1(screen::Choices choices, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // The controls, named as in Unit1.ui; the window owns them.
@@ -33,9 +39,14 @@ public:
     void ListBox1Click();
     void CheckBox1Click();
     void DirectoryEdit1Change();
+    // A choice of colours or formats changed: the list and the picture follow.
+    void ChoicesChange(screen::Choices before);
 
-    // The screen file's bytes as a 256 x 192 picture.
-    static QImage ScreenToBitmap(QByteArrayView Stream);
+    // The screen file's bytes as a picture: a file named with `ending`, read
+    // and shown as `choices` say (by default a 256 x 192 screen in the
+    // plain colours), flashing cells in the phase given.
+    static QImage ScreenToBitmap(QByteArrayView Stream, std::string_view ending = "scr",
+                                 const screen::Choices& choices = {}, bool flashPhase = false);
     // Fills the list with the screen files of the folder field's folder.
     void ListScreenFiles();
     // The folder field's folder as the file system takes it.
@@ -49,6 +60,16 @@ public:
     // Reads the folder again, keeping the selected entry if it is still there.
     void Refresh();
 
+    // The colours and formats in use, and the menu that changes them.
+    screen::Choices Choices() const { return choicesMenu_->Choices(); }
+    // Takes `choices` for this run, as if chosen in the menu but unsaved.
+    void SetChoices(screen::Choices choices);
+    TChoicesMenu* ChoicesMenu() const { return choicesMenu_; }
+    // FLASH cells swap ink and paper every 16 frames of 50 Hz, while a
+    // picture with such cells is shown in the Spectrum colours.
+    static constexpr std::chrono::milliseconds kFlashInterval{320};
+    bool Flashing() const { return flashTimer_.isActive(); }
+
 private:
     // A short wait for a folder's reading, well inside a frame or two: it
     // fills the list at once for ordinary folders; larger ones fill it when read.
@@ -58,6 +79,18 @@ private:
     auto Guarded(Handler handler);
     // Reads the file at `path` and shows it.
     void Show(files::NativeString path);
+    // Shows the file read last again, as the choices now say.
+    void ShowAgain();
+    void StartOrStopFlashing();
+    void Flash();
     // Reads the folder, waiting up to `wait` for it; selects `select` once read.
     void ListScreenFiles(files::NativeString select, std::chrono::milliseconds wait);
+
+    TChoicesMenu* choicesMenu_ = nullptr;
+    // The file shown last: its first bytes and its name's ending.
+    QByteArray shownFile_;
+    std::string shownEnding_;
+    QTimer flashTimer_;
+    QImage flashFrame_;  // the picture in the other phase, made once
+    bool flashPhase_ = false;
 };

@@ -215,6 +215,10 @@ int RunViewerTest(QObject& test, int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The window reads and saves the user's choices: these are the test's own.
+    const QTemporaryDir configuration;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configuration.path()));
+    qputenv("APPDATA", QFile::encodeName(configuration.path()));
     TApplication application(argc, argv);
     application.setApplicationDisplayName(QStringLiteral("Orvane"));
     return QTest::qExec(&test, argc, argv);

@@ -94,7 +94,8 @@ QImage Enlarged(const QImage& picture, int scale);
 // than the window waits before it lets a reading finish on its own.
 void WaitUntilListed(const TForm1& form);
 
-// Runs the test object under the application object that the program uses.
+// Runs the test object under the application object that the program uses,
+// with a configuration folder of its own (XDG_CONFIG_HOME, APPDATA).
 int RunViewerTest(QObject& test, int argc, char** argv);
 
 #define ORVANE_VIEWER_TEST_MAIN(TestClass)         \

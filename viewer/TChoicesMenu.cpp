@@ -1,0 +1,52 @@
+#include "TChoicesMenu.h"
+
+#include "SavedChoices.h"
+
+#include <QAction>
+#include <QWidget>
+
+namespace {
+
+QAction* AddCheckItem(QWidget* widget, const QString& text, const QKeySequence& shortcut)
+{
+    auto* action = new QAction(text, widget);
+    action->setShortcut(shortcut);
+    action->setShortcutContext(Qt::WindowShortcut);
+    action->setCheckable(true);
+    widget->addAction(action);
+    return action;
+}
+
+}  // namespace
+
+TChoicesMenu::TChoicesMenu(QWidget* widget, screen::Choices choices) : QObject(widget)
+{
+    auto* separator = new QAction(widget);
+    separator->setSeparator(true);
+    widget->addAction(separator);
+    spectrumColours_ = AddCheckItem(widget, tr("Spectrum colours"), QKeySequence(Qt::CTRL | Qt::Key_B));
+    allFormats_ = AddCheckItem(widget, tr("All screen formats"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
+    SetChoices(choices);
+    // triggered, not toggled: only the user's own changes are saved.
+    connect(spectrumColours_, &QAction::triggered, this, &TChoicesMenu::Choose);
+    connect(allFormats_, &QAction::triggered, this, &TChoicesMenu::Choose);
+}
+
+void TChoicesMenu::SetChoices(screen::Choices choices)
+{
+    choices_ = choices;
+    spectrumColours_->setChecked(choices.colours == screen::Colours::Spectrum);
+    allFormats_->setChecked(choices.formats == screen::Formats::All);
+}
+
+void TChoicesMenu::Choose()
+{
+    const screen::Choices before = choices_;
+    choices_.colours = spectrumColours_->isChecked() ? screen::Colours::Spectrum : screen::Colours::Plain;
+    choices_.formats = allFormats_->isChecked() ? screen::Formats::All : screen::Formats::Screen;
+    if (choices_.colours != before.colours)
+        screen::SaveChoice(choices_.colours);
+    if (choices_.formats != before.formats)
+        screen::SaveChoice(choices_.formats);
+    emit ChoicesChanged(before);
+}

@@ -1,0 +1,38 @@
+// The picture's choices, two check items of its context menu: "Spectrum
+// colours" (Ctrl+B) shows BRIGHT cells bright and FLASH cells flashing;
+// "All screen formats" (Ctrl+Shift+A) reads and lists the other screen
+// layouts too. What the user chooses here is saved for the next start and
+// for thumbnails and the image plugin; nothing is saved until then.
+#pragma once
+
+#include "formats.h"
+
+#include <QObject>
+
+class QAction;
+class QWidget;
+
+class TChoicesMenu : public QObject {
+    Q_OBJECT
+public:
+    // Adds the items to `widget`'s actions, checked as `choices` says.
+    TChoicesMenu(QWidget* widget, screen::Choices choices);
+
+    screen::Choices Choices() const { return choices_; }
+    // Takes `choices` for this run, unsaved; tells no one.
+    void SetChoices(screen::Choices choices);
+
+    QAction* SpectrumColours() const { return spectrumColours_; }
+    QAction* AllFormats() const { return allFormats_; }
+
+signals:
+    // The user changed a choice (saved already); `before` is what it was.
+    void ChoicesChanged(screen::Choices before);
+
+private:
+    void Choose();
+
+    screen::Choices choices_;
+    QAction* spectrumColours_;
+    QAction* allFormats_;
+};
