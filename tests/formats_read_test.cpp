@@ -1,0 +1,202 @@
+// The sample files of tests/read/<format>/, each beside its expected
+// pictures (<name>.plain.png, <name>.spectrum.png, made from the closed
+// form), read through the Qt adapter, the converter and the image plugin.
+// Folder "screen" holds files that every choice reads as the screen; the
+// others, files read as that format once every format is chosen.
+//
+// formats_read_test --write-expected writes the expected pictures anew.
+#include "SavedChoices.h"
+#include "screen_qt.h"
+#include "support/FormatsClosedForm.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool writeExpected = false;
+
+struct Sample {
+    QString path;
+    std::string format;  // the folder's name
+};
+
+std::vector<Sample> Samples()
+{
+    std::vector<Sample> samples;
+    QDirIterator files(QStringLiteral(ORVANE_SAMPLES), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QFileInfo file(files.next());
+        if (file.suffix() == QLatin1String("png") || file.suffix() == QLatin1String("py"))
+            continue;
+        samples.push_back({file.filePath(), file.dir().dirName().toStdString()});
+    }
+    std::sort(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) { return a.path < b.path; });
+    return samples;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+std::string EndingOf(const QString& path) { return screen::EndingOf(std::string_view(QFileInfo(path).fileName().toStdString())); }
+
+QImage ClosedFormImage(const std::string& format, const QByteArray& file, screen::Colours colours)
+{
+    const closed_form::Picture picture = closed_form::Decode(
+        format, closed_form::Bytes(file.begin(), file.end()), {colours == screen::Colours::Spectrum, false});
+    QImage image(picture.width, picture.height, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            image.setPixel(x, y, 0xFF000000 | picture.pixels[static_cast<std::size_t>(y * picture.width + x)]);
+    return image;
+}
+
+QString ExpectedPath(const Sample& sample, screen::Colours colours)
+{
+    return sample.path + QLatin1Char('.') + QString::fromLatin1(screen::Name(colours)) + QStringLiteral(".png");
+}
+
+// Pixels alike, whatever the image's own format.
+::testing::AssertionResult SamePicture(const QImage& actual, const QImage& expected)
+{
+    if (actual.isNull())
+        return ::testing::AssertionFailure() << "no picture";
+    if (actual.size() != expected.size())
+        return ::testing::AssertionFailure() << "size " << actual.width() << " x " << actual.height() << ", expected "
+                                             << expected.width() << " x " << expected.height();
+    const QImage a = actual.convertToFormat(QImage::Format_RGB32);
+    const QImage b = expected.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << std::hex << a.pixel(x, y)
+                                                     << ", expected " << b.pixel(x, y);
+    return ::testing::AssertionSuccess();
+}
+
+constexpr screen::Colours kColours[] = {screen::Colours::Plain, screen::Colours::Spectrum};
+constexpr screen::Formats kFormats[] = {screen::Formats::Screen, screen::Formats::All};
+
+// What the sample is read as under `formats`.
+std::string ReadAs(const Sample& sample, screen::Formats formats)
+{
+    return formats == screen::Formats::All ? sample.format : "screen";
+}
+
+std::string Trace(const Sample& sample, screen::Colours colours, screen::Formats formats)
+{
+    return sample.path.toStdString() + " " + std::string(screen::Name(colours)) + " " + std::string(screen::Name(formats));
+}
+
+TEST(Samples, CoverEveryFormat)
+{
+    std::set<std::string> folders;
+    for (const Sample& sample : Samples())
+        folders.insert(sample.format);
+    std::set<std::string> formats = {"screen"};
+    for (const screen::Format* format : screen::OtherFormats())
+        formats.insert(std::string(format->name));
+    EXPECT_EQ(folders, formats);
+}
+
+// The pictures beside the samples are the closed form's.
+TEST(Samples, ExpectedPicturesAreTheClosedForm)
+{
+    for (const Sample& sample : Samples())
+        for (const screen::Colours colours : kColours) {
+            SCOPED_TRACE(Trace(sample, colours, screen::Formats::All));
+            const QImage expected = ClosedFormImage(sample.format, ReadAll(sample.path), colours);
+            if (writeExpected) {
+                ASSERT_TRUE(expected.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither)
+                                .save(ExpectedPath(sample, colours), "png", 0));  // 0: smallest
+            }
+            EXPECT_TRUE(SamePicture(QImage(ExpectedPath(sample, colours)), expected));
+        }
+}
+
+TEST(Samples, ReadByTheAdapter)
+{
+    for (const Sample& sample : Samples()) {
+        const QByteArray file = ReadAll(sample.path);
+        for (const screen::Colours colours : kColours)
+            for (const screen::Formats formats : kFormats) {
+                SCOPED_TRACE(Trace(sample, colours, formats));
+                const QImage expected = ClosedFormImage(ReadAs(sample, formats), file, colours);
+                EXPECT_TRUE(SamePicture(screen::ToQImage(file, EndingOf(sample.path), {colours, formats}), expected));
+                const QImage indexed = screen::ToIndexedQImage(file, EndingOf(sample.path), {colours, formats});
+                EXPECT_EQ(indexed.format(), QImage::Format_Indexed8);
+                EXPECT_TRUE(SamePicture(indexed, expected));
+            }
+    }
+}
+
+TEST(Samples, ConvertedByOrvaneConvert)
+{
+    QTemporaryDir output;
+    for (const Sample& sample : Samples())
+        for (const screen::Colours colours : kColours)
+            for (const screen::Formats formats : kFormats) {
+                SCOPED_TRACE(Trace(sample, colours, formats));
+                const QString png = output.filePath(QStringLiteral("picture.png"));
+                QProcess convert;
+                convert.start(QStringLiteral(ORVANE_CONVERT),
+                              {QStringLiteral("--force"), QStringLiteral("--colours"), QString::fromLatin1(screen::Name(colours)),
+                               QStringLiteral("--formats"), QString::fromLatin1(screen::Name(formats)), QStringLiteral("-o"),
+                               png, sample.path});
+                ASSERT_TRUE(convert.waitForFinished(30000));
+                ASSERT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
+                EXPECT_TRUE(SamePicture(QImage(png), ClosedFormImage(ReadAs(sample, formats), ReadAll(sample.path), colours)));
+            }
+}
+
+// The plugin reads the saved choices; a name ending other than ".scr" asks
+// for that format whatever is saved.
+TEST(Samples, ReadByTheImagePlugin)
+{
+    for (const screen::Colours colours : kColours)
+        for (const screen::Formats formats : kFormats) {
+            screen::SaveChoices({colours, formats});
+            for (const Sample& sample : Samples()) {
+                SCOPED_TRACE(Trace(sample, colours, formats));
+                const screen::Formats asked = EndingOf(sample.path) == "scr" ? formats : screen::Formats::All;
+                QImageReader reader(sample.path);
+                const QImage expected = ClosedFormImage(ReadAs(sample, asked), ReadAll(sample.path), colours);
+                EXPECT_EQ(reader.size(), expected.size());
+                EXPECT_TRUE(SamePicture(reader.read(), expected)) << reader.errorString().toStdString();
+            }
+        }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    for (int i = 1; i < argc; ++i)
+        writeExpected = writeExpected || std::string(argv[i]) == "--write-expected";
+    // Saved choices go to a configuration folder of the test's own.
+    QTemporaryDir configuration;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configuration.path()));
+    qputenv("APPDATA", QFile::encodeName(configuration.path()));
+    QCoreApplication application(argc, argv);
+    QCoreApplication::addLibraryPath(QStringLiteral(ORVANE_PLUGIN_DIR));
+    return RUN_ALL_TESTS();
+}
