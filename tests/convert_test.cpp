@@ -1,5 +1,6 @@
 // orvane-convert end to end: the real program on real files, its names as
 // bytes, its exit status and messages, and what a stopped run leaves.
+#include "formats.h"
 #include "screen_qt.h"
 
 #include <QDir>
@@ -20,6 +21,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -110,6 +113,60 @@ QImage Png(const Bytes& path)
     return picture.convertToFormat(QImage::Format_RGB32);
 }
 
+// The PNG as it was written, palette and all.
+QImage RawPng(const Bytes& path)
+{
+    QImage picture;
+    picture.loadFromData(Read(path), "png");
+    return picture;
+}
+
+// Each pixel of `halved` is the mean of the four of `full` it stands for.
+void ExpectMeanOfFour(const QImage& halved, const QImage& full)
+{
+    ASSERT_EQ(halved.size() * 2, full.size());
+    for (int y = 0; y < halved.height(); ++y)
+        for (int x = 0; x < halved.width(); ++x) {
+            const auto mean = [&](int shift) {
+                int sum = 0;
+                for (const QPoint p : {QPoint(2 * x, 2 * y), QPoint(2 * x + 1, 2 * y), QPoint(2 * x, 2 * y + 1),
+                                       QPoint(2 * x + 1, 2 * y + 1)})
+                    sum += static_cast<int>((full.pixel(p) >> shift) & 0xFF);
+                return sum / 4;
+            };
+            const QRgb pixel = halved.pixel(x, y);
+            for (const int shift : {0, 8, 16})
+                ASSERT_NEAR(static_cast<int>((pixel >> shift) & 0xFF), mean(shift), 2) << x << ", " << y;
+        }
+}
+
+// Each pixel of `enlarged` is the pixel of `picture` it covers.
+void ExpectSharpEnlargement(const QImage& enlarged, const QImage& picture, int scale)
+{
+    ASSERT_EQ(enlarged.size(), picture.size() * scale);
+    for (int y = 0; y < enlarged.height(); ++y)
+        for (int x = 0; x < enlarged.width(); ++x)
+            ASSERT_EQ(enlarged.pixel(x, y), picture.pixel(x / scale, y / scale)) << scale << ": " << x << ", " << y;
+}
+
+// `body` behind a +3DOS header that gives the whole file's length; with
+// `validSum` false its checksum is one off.
+QByteArray WithPlus3DosHeader(const QByteArray& body, bool validSum = true)
+{
+    QByteArray header(128, '\0');
+    header.replace(0, 11, QByteArray("PLUS3DOS\x1A\x01\x00", 11));
+    const auto length = static_cast<std::uint32_t>(header.size() + body.size());
+    for (int i = 0; i < 4; ++i)
+        header[11 + i] = static_cast<char>((length >> (8 * i)) & 0xFF);
+    unsigned sum = 0;
+    for (int i = 0; i < 127; ++i)
+        sum += static_cast<std::uint8_t>(header[i]);
+    header[127] = static_cast<char>((sum + (validSum ? 0 : 1)) & 0xFF);
+    return header + body;
+}
+
+std::string Ending(const Bytes& name) { return screen::EndingOf(std::string_view(name)); }
+
 struct Outcome {
     int status = -1;  // exit status, or -1 when ended by a signal
     int signal = 0;
@@ -167,6 +224,33 @@ private:
 
 class ConvertTest : public testing::Test {
 protected:
+    // The saved choice is read from a folder of the test's own, empty
+    // unless a test writes it.
+    ConvertTest()
+    {
+        if (const char* config = std::getenv("XDG_CONFIG_HOME"))
+            userConfig_ = config;
+        setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
+    }
+    ~ConvertTest() override
+    {
+        if (userConfig_)
+            setenv("XDG_CONFIG_HOME", userConfig_->c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+    }
+
+    // Saves a choice as the window does, or none when `ini` is empty.
+    void SaveChoice(const std::string& ini) const
+    {
+        const Bytes folder = config_.path() + "/Orvane";
+        mkdir(folder.c_str(), 0755);
+        if (ini.empty())
+            unlink((folder + "/orvane.ini").c_str());
+        else
+            Write(folder + "/orvane.ini", QByteArray::fromStdString(ini));
+    }
+
     Bytes Path(const Bytes& name) const { return root_ + "/" + name; }
 
     // Writes a random screen and returns its bytes.
@@ -177,6 +261,8 @@ protected:
         return file;
     }
 
+    Folder config_;
+    std::optional<std::string> userConfig_;
     Folder temporary_;
     Bytes root_ = temporary_.path();
     Folder runs_;
@@ -249,9 +335,7 @@ TEST_F(ConvertTest, ScaleEnlargesWithSquarePixels)
         ASSERT_EQ(run.status, 0) << run.err;
         const QImage picture = Png(output);
         ASSERT_EQ(picture.size(), QSize(256 * scale, 192 * scale));
-        for (int y = 0; y < picture.height(); y += 1)
-            for (int x = 0; x < picture.width(); x += 1)
-                ASSERT_EQ(picture.pixel(x, y), screen.pixel(x / scale, y / scale)) << scale << ": " << x << ", " << y;
+        ExpectSharpEnlargement(picture, screen, scale);
     }
 }
 
@@ -272,24 +356,8 @@ TEST_F(ConvertTest, SizeFitsTheScreensShapeInASquare)
     }
     // Enlarged by a whole number: sharp squares; halved: each pixel the
     // mean of the four it stands for.
-    const QImage doubled = Png(Path("512.png"));
-    for (int y = 0; y < 384; ++y)
-        for (int x = 0; x < 512; ++x)
-            ASSERT_EQ(doubled.pixel(x, y), screen.pixel(x / 2, y / 2)) << x << ", " << y;
-    const QImage halved = Png(Path("128.png"));
-    for (int y = 0; y < 96; ++y)
-        for (int x = 0; x < 128; ++x) {
-            const auto mean = [&](int shift) {
-                int sum = 0;
-                for (const QPoint p : {QPoint(2 * x, 2 * y), QPoint(2 * x + 1, 2 * y), QPoint(2 * x, 2 * y + 1),
-                                       QPoint(2 * x + 1, 2 * y + 1)})
-                    sum += static_cast<int>((screen.pixel(p) >> shift) & 0xFF);
-                return sum / 4;
-            };
-            const QRgb pixel = halved.pixel(x, y);
-            for (const int shift : {0, 8, 16})
-                ASSERT_NEAR(static_cast<int>((pixel >> shift) & 0xFF), mean(shift), 2) << x << ", " << y;
-        }
+    ExpectSharpEnlargement(Png(Path("512.png")), screen, 2);
+    ExpectMeanOfFour(Png(Path("128.png")), screen);
 }
 
 TEST_F(ConvertTest, UnreadableEntriesAreReportedAndTheRestConverted)
@@ -359,6 +427,12 @@ TEST_F(ConvertTest, WrongCommandLinesExitWithStatus2)
         {"--jobs", "0", "a.scr"},
         {"--unknown", "a.scr"},
         {"-o"},
+        {"--colours", "bright", "a.scr"},
+        {"--colours", "Plain", "a.scr"},
+        {"--colours=", "a.scr"},
+        {"--formats", "every", "a.scr"},
+        {"--formats", "SAVED", "a.scr"},
+        {"a.scr", "--formats"},
     };
     for (const std::vector<Bytes>& arguments : cases) {
         const Outcome run = convert(arguments);
@@ -373,11 +447,302 @@ TEST_F(ConvertTest, HelpAndVersion)
     const Outcome help = convert({"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char* part : {"Usage: orvane-convert [options] FILE|FOLDER...\n", "--recursive", "--scale", "--size",
-                             "--force", "--jobs", "--output", "Exit status:\n", "Examples:\n"})
+                             "--colours", "--formats", "--force", "--jobs", "--output", "Exit status:\n",
+                             "Examples:\n"})
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
     const Outcome version = convert({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(version.out.starts_with("orvane-convert (Orvane) ")) << version.out;
+}
+
+// A wrong choice is named in the message, with the values that are right.
+TEST_F(ConvertTest, WrongChoicesAreNamed)
+{
+    struct Case {
+        std::vector<Bytes> arguments;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"--colours", "bright", "a.scr"}, "orvane-convert: --colours takes plain, spectrum or saved, not 'bright'\n"},
+        {{"--formats=every", "a.scr"}, "orvane-convert: --formats takes screen, all or saved, not 'every'\n"},
+    };
+    for (const Case& c : cases) {
+        const Outcome run = convert(c.arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_TRUE(run.err.starts_with(c.message)) << run.err;
+    }
+}
+
+// The screen's pixel (x, y) read the machine's way, independently of the
+// decoder: channels at `normal`, or `bright` in BRIGHT cells; FLASH cells
+// unswapped.
+QRgb ScreenPixel(const QByteArray& file, int x, int y, int normal, int bright)
+{
+    const int byte = (y & 0xC0) << 5 | (y & 7) << 8 | (y & 0x38) << 2 | x >> 3;
+    const auto attribute = static_cast<std::uint8_t>(file[6144 + (y / 8) * 32 + x / 8]);
+    const bool ink = (static_cast<std::uint8_t>(file[byte]) >> (7 - x % 8)) & 1;
+    const unsigned colour = ink ? attribute & 7 : (attribute >> 3) & 7;
+    const int level = (attribute & 0x40) ? bright : normal;
+    return qRgb(colour & 2 ? level : 0, colour & 4 ? level : 0, colour & 1 ? level : 0);
+}
+
+TEST_F(ConvertTest, ColoursPlainOrTheSpectrums)
+{
+    const QByteArray file = Screen("a.scr", 12);  // random: BRIGHT and FLASH cells among them
+    struct Case {
+        std::vector<Bytes> options;
+        int normal, bright;
+        int paletteSize;
+    };
+    const std::vector<Case> cases = {
+        {{}, 0xFF, 0xFF, 8},
+        {{"--colours", "plain"}, 0xFF, 0xFF, 8},
+        {{"--colours=spectrum"}, 0xD7, 0xFF, 16},
+    };
+    for (const Case& c : cases) {
+        const Bytes output = Path("a.png");
+        std::vector<Bytes> arguments = c.options;
+        arguments.insert(arguments.end(), {"--force", "-o", output, Path("a.scr")});
+        const Outcome run = convert(arguments);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const QImage raw = RawPng(output);
+        EXPECT_EQ(raw.format(), QImage::Format_Indexed8) << testing::PrintToString(c.options);
+        EXPECT_EQ(raw.colorCount(), c.paletteSize) << testing::PrintToString(c.options);
+        const QImage picture = Png(output);
+        ASSERT_EQ(picture.size(), QSize(256, 192));
+        for (int y = 0; y < 192; ++y)
+            for (int x = 0; x < 256; ++x)
+                ASSERT_EQ(picture.pixel(x, y), ScreenPixel(file, x, y, c.normal, c.bright))
+                    << testing::PrintToString(c.options) << ": " << x << ", " << y;
+    }
+}
+
+// Files of every layout, by ending and length, in a folder.
+struct LayoutFile {
+    Bytes name;
+    qsizetype size;
+    Bytes pngWithAll;  // its PNG with --formats all; empty: not a screen file
+    QSize sizeWithAll;
+};
+
+const std::vector<LayoutFile>& LayoutFiles()
+{
+    static const std::vector<LayoutFile> files = {
+        {"plain.scr", 6912, "plain.png", {256, 192}},
+        {"short.scr", 100, "short.png", {256, 192}},
+        {"long.scr", 20000, "long.png", {256, 192}},
+        {"ulaplus.scr", 6976, "ulaplus.png", {256, 192}},
+        {"hicolour.SCR", 12288, "hicolour.png", {256, 192}},
+        {"hires.scr", 12289, "hires.png", {512, 384}},
+        {"multi.mlt", 12288, "multi.png", {256, 192}},
+        {"Upper.MLT", 12288, "Upper.png", {256, 192}},
+        {"odd.mlt", 6912, "odd.png", {256, 192}},  // not a multicolour length: a screen
+        {"interlaced.ifl", 9216, "interlaced.png", {256, 192}},
+        {"frames.Img", 13824, "frames.png", {256, 192}},
+        {"notes.txt", 6912, "", {}},
+        {"hires.bin", 12289, "", {}},
+    };
+    return files;
+}
+
+TEST_F(ConvertTest, FormatsAllTakesEveryLayoutFromAFolder)
+{
+    ASSERT_EQ(mkdir(Path("in").c_str(), 0755), 0);
+    std::map<Bytes, QByteArray> contents;
+    std::uint32_t seed = 20;
+    for (const LayoutFile& file : LayoutFiles())
+        contents[file.name] = Screen("in/" + file.name, ++seed, file.size);
+
+    for (const screen::Colours colours : {screen::Colours::Plain, screen::Colours::Spectrum})
+        for (const screen::Formats formats : {screen::Formats::Screen, screen::Formats::All}) {
+            const Bytes out = Path("out-" + Bytes(screen::Name(colours)) + "-" + Bytes(screen::Name(formats)));
+            const Outcome run = convert({"--colours", Bytes(screen::Name(colours)), "--formats",
+                                         Bytes(screen::Name(formats)), "-o", out, Path("in")});
+            ASSERT_EQ(run.status, 0) << run.err;
+            const bool all = formats == screen::Formats::All;
+            std::set<Bytes> expected;
+            for (const LayoutFile& file : LayoutFiles()) {
+                const bool screenFile = all ? !file.pngWithAll.empty() : Ending(file.name) == "scr";
+                if (!screenFile)
+                    continue;
+                const Bytes png = all ? file.pngWithAll : file.name.substr(0, file.name.size() - 4) + ".png";
+                expected.insert(png);
+                const QImage picture = Png(out + "/" + png);
+                EXPECT_EQ(picture.size(), all ? file.sizeWithAll : QSize(256, 192)) << out << "/" << png;
+                EXPECT_EQ(picture, screen::ToQImage(contents[file.name], Ending(file.name), {colours, formats}))
+                    << out << "/" << png;
+            }
+            EXPECT_EQ(Entries(out), expected) << out;
+        }
+}
+
+// A file named on the command line is read by its ending only with
+// --formats all; otherwise it is read as a screen and gets ".png" added.
+TEST_F(ConvertTest, NamedFilesOfOtherEndings)
+{
+    struct Case {
+        Bytes input;
+        qsizetype size;
+        std::vector<Bytes> options;
+        Bytes output;
+        screen::Formats formats;
+    };
+    const std::vector<Case> cases = {
+        {"a.mlt", 12288, {}, "a.mlt.png", screen::Formats::Screen},
+        {"b.mlt", 12288, {"--formats", "all"}, "b.png", screen::Formats::All},
+        {"c.IFL", 9216, {"--formats=all"}, "c.png", screen::Formats::All},
+        {"d.img", 13824, {"--formats", "screen"}, "d.img.png", screen::Formats::Screen},
+        {"e.img", 13824, {"--formats", "all"}, "e.png", screen::Formats::All},
+        {"f.txt", 12288, {"--formats", "all"}, "f.txt.png", screen::Formats::All},
+    };
+    std::uint32_t seed = 40;
+    for (const Case& c : cases) {
+        const QByteArray file = Screen(c.input, ++seed, c.size);
+        std::vector<Bytes> arguments = c.options;
+        arguments.push_back(Path(c.input));
+        const Outcome run = convert(arguments);
+        EXPECT_EQ(run.status, 0) << c.input << ": " << run.err;
+        EXPECT_EQ(Png(Path(c.output)), screen::ToQImage(file, Ending(c.input), {screen::Colours::Plain, c.formats}))
+            << c.input;
+    }
+}
+
+// x.scr and x.mlt write the same x.png only when both are screen files.
+TEST_F(ConvertTest, OneNameForTwoLayoutsIsReported)
+{
+    const QByteArray scr = Screen("same.scr", 50);
+    const QByteArray mlt = Screen("same.mlt", 51, 12288);
+    Outcome run = convert({root_});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Entries(root_), (std::set<Bytes>{"same.scr", "same.mlt", "same.png"}));
+    EXPECT_EQ(Png(Path("same.png")), screen::ToQImage(scr));
+
+    run = convert({"--formats", "all", "--force", root_});
+    EXPECT_EQ(run.status, 1);
+    const std::string clash = ": writes the same PNG as another input: " + Path("same.png") + "\n";
+    const bool mltReported = run.err == "orvane-convert: " + Path("same.mlt") + clash;
+    const bool scrReported = run.err == "orvane-convert: " + Path("same.scr") + clash;
+    EXPECT_TRUE(mltReported != scrReported) << run.err;
+    const screen::Choices all{screen::Colours::Plain, screen::Formats::All};
+    EXPECT_EQ(Png(Path("same.png")), mltReported ? screen::ToQImage(scr, "scr", all) : screen::ToQImage(mlt, "mlt", all));
+}
+
+// The Timex hi-res picture is 512 x 384: --scale and --size start from it.
+TEST_F(ConvertTest, SizesFollowTheLayoutsPicture)
+{
+    const QByteArray file = Screen("hires.scr", 60, 12289);
+    const QImage natural = screen::ToQImage(file, "scr", {screen::Colours::Plain, screen::Formats::All});
+    ASSERT_EQ(natural.size(), QSize(512, 384));
+    struct Case {
+        std::vector<Bytes> options;
+        QSize size;
+    };
+    const std::vector<Case> cases = {
+        {{}, {512, 384}},
+        {{"--scale", "2"}, {1024, 768}},
+        {{"--size", "512"}, {512, 384}},
+        {{"--size", "1024"}, {1024, 768}},
+        {{"--size", "256"}, {256, 192}},
+        {{"--size", "128"}, {128, 96}},
+    };
+    for (const Case& c : cases) {
+        const Bytes output = Path("hires.png");
+        std::vector<Bytes> arguments = c.options;
+        arguments.insert(arguments.end(), {"--formats", "all", "--force", "-o", output, Path("hires.scr")});
+        const Outcome run = convert(arguments);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const QImage picture = Png(output);
+        EXPECT_EQ(picture.size(), c.size) << testing::PrintToString(c.options);
+        if (c.size.width() >= natural.width()) {
+            EXPECT_EQ(RawPng(output).format(), QImage::Format_Indexed8) << testing::PrintToString(c.options);
+            ExpectSharpEnlargement(picture, natural, c.size.width() / natural.width());
+        } else if (c.size.width() * 2 == natural.width()) {
+            ExpectMeanOfFour(picture, natural);
+        }
+    }
+}
+
+// The saved choice counts only where "saved" asks for it.
+TEST_F(ConvertTest, SavedChoicesOnlyWhenAskedFor)
+{
+    ASSERT_EQ(mkdir(Path("in").c_str(), 0755), 0);
+    const std::map<Bytes, QByteArray> contents = {
+        {"a.scr", Screen("in/a.scr", 70)},
+        {"hires.scr", Screen("in/hires.scr", 71, 12289)},
+        {"m.mlt", Screen("in/m.mlt", 72, 12288)},
+    };
+    using screen::Colours;
+    using screen::Formats;
+    const std::string spectrumAll = "[picture]\ncolours=spectrum\nformats=all\n";
+    struct Case {
+        std::string ini;  // empty: nothing saved
+        std::vector<Bytes> options;
+        screen::Choices expected;
+    };
+    const std::vector<Case> cases = {
+        {spectrumAll, {}, {Colours::Plain, Formats::Screen}},
+        {spectrumAll, {"--colours", "plain", "--formats", "screen"}, {Colours::Plain, Formats::Screen}},
+        {spectrumAll, {"--colours", "saved"}, {Colours::Spectrum, Formats::Screen}},
+        {spectrumAll, {"--formats", "saved"}, {Colours::Plain, Formats::All}},
+        {spectrumAll, {"--colours=saved", "--formats=saved"}, {Colours::Spectrum, Formats::All}},
+        {"[picture]\nformats=all\n", {"--colours", "saved", "--formats", "saved"}, {Colours::Plain, Formats::All}},
+        {"[picture]\ncolours=purple\n", {"--colours", "saved"}, {Colours::Plain, Formats::Screen}},
+        {"", {"--colours", "saved", "--formats", "saved"}, {Colours::Plain, Formats::Screen}},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SaveChoice(c.ini);
+        const Bytes out = Path("out" + std::to_string(++run));
+        std::vector<Bytes> arguments = c.options;
+        arguments.insert(arguments.end(), {"-o", out, Path("in")});
+        const Outcome outcome = convert(arguments);
+        const std::string what = c.ini + testing::PrintToString(c.options);
+        ASSERT_EQ(outcome.status, 0) << what << ": " << outcome.err;
+        const bool all = c.expected.formats == Formats::All;
+        const std::set<Bytes> expected =
+            all ? std::set<Bytes>{"a.png", "hires.png", "m.png"} : std::set<Bytes>{"a.png", "hires.png"};
+        EXPECT_EQ(Entries(out), expected) << what;
+        for (const auto& [name, file] : contents) {
+            if (!all && Ending(name) != "scr")
+                continue;
+            EXPECT_EQ(Png(out + "/" + name.substr(0, name.find('.')) + ".png"),
+                      screen::ToQImage(file, Ending(name), c.expected))
+                << what << ": " << name;
+        }
+    }
+}
+
+// A +3DOS header is left out of the picture when it is valid for the file.
+TEST_F(ConvertTest, Plus3DosHeadersAreSkipped)
+{
+    struct Case {
+        Bytes name;
+        QByteArray body;
+        bool validSum;
+        std::vector<Bytes> options;
+    };
+    const std::vector<Case> cases = {
+        {"screen.scr", RandomScreen(80), true, {}},
+        {"short.scr", RandomScreen(81, 1000), true, {}},
+        {"hires.scr", RandomScreen(82, 12289), true, {"--formats", "all"}},
+        {"wrong-sum.scr", RandomScreen(83), false, {}},
+    };
+    for (const Case& c : cases) {
+        const QByteArray file = WithPlus3DosHeader(c.body, c.validSum);
+        Write(Path(c.name), file);
+        std::vector<Bytes> arguments = c.options;
+        arguments.push_back(Path(c.name));
+        const Outcome run = convert(arguments);
+        ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
+        const Bytes png = Path(c.name.substr(0, c.name.size() - 4) + ".png");
+        if (!c.validSum)
+            EXPECT_EQ(Png(png), screen::ToQImage(file)) << c.name;  // the header read as pixels
+        else if (c.body.size() == 12289)
+            EXPECT_EQ(Png(png), screen::ToQImage(c.body, "scr", {screen::Colours::Plain, screen::Formats::All}))
+                << c.name;
+        else
+            EXPECT_EQ(Png(png), screen::ToQImage(c.body)) << c.name;
+    }
 }
 
 // Stopped at any moment, by a signal it may catch or not, a run leaves
