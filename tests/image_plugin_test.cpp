@@ -1,5 +1,7 @@
-// The "scr" image format plugin as Qt programs meet it: through
-// QImageReader, loaded from the build's plugin folder.
+// The screen image format plugin as Qt programs meet it: through
+// QImageReader, loaded from the build's plugin folder, with saved choices of
+// the test's own.
+#include "SavedChoices.h"
 #include "screen_qt.h"
 #include "support/ClosedForm.h"
 
@@ -8,6 +10,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -33,6 +36,22 @@ QByteArray Beginning(const QByteArray& head, qsizetype size = 6912)
     QByteArray bytes = RandomBytes(7, size);
     bytes.replace(0, head.size(), head);
     return bytes;
+}
+
+// `body` behind a valid +3DOS header, as a +3 saves a file.
+QByteArray WithPlus3DosHeader(const QByteArray& body)
+{
+    QByteArray header(128, '\0');
+    header.replace(0, 9, "PLUS3DOS\x1A");
+    header[9] = 1;  // issue
+    const auto length = static_cast<std::uint32_t>(header.size() + body.size());
+    for (int i = 0; i < 4; ++i)
+        header[11 + i] = static_cast<char>(length >> (8 * i) & 0xFF);
+    unsigned sum = 0;
+    for (int i = 0; i < 127; ++i)
+        sum += static_cast<std::uint8_t>(header[i]);
+    header[127] = static_cast<char>(sum & 0xFF);
+    return header + body;
 }
 
 void Write(const QString& path, const QByteArray& bytes)
@@ -101,6 +120,20 @@ TEST(ImagePlugin, ReadsAWholeScreenByContent)
     EXPECT_EQ(FormatByContent(file), "scr");
 }
 
+// A +3 saves a screen behind a header that says so.
+TEST(ImagePlugin, ReadsAScreenAfterAPlus3DosHeaderByContent)
+{
+    QTemporaryDir folder;
+    const QByteArray file = WithPlus3DosHeader(RandomBytes(9, 6912));
+    Write(folder.filePath("picture.dat"), file);
+    QImageReader reader(folder.filePath("picture.dat"));
+    EXPECT_EQ(reader.format(), "scr");
+    EXPECT_EQ(reader.read(), screen::ToQImage(file.mid(128)));
+    EXPECT_EQ(FormatByContent(file), "scr");
+    // Not a screen's length behind the header.
+    EXPECT_NE(FormatByContent(WithPlus3DosHeader(RandomBytes(9, 6913))), "scr");
+}
+
 // Screens carry no signature: by content the plugin claims exactly 6912
 // bytes, and none that begin as another format does.
 TEST(ImagePlugin, ClaimsNoOtherFormatByContent)
@@ -164,11 +197,160 @@ TEST(ImagePlugin, ToldSizeAndFormatWithoutReading)
     }
 }
 
+// Each test begins with nothing saved and leaves nothing saved.
+class ImagePluginChoices : public testing::Test {
+protected:
+    void SetUp() override { Forget(); }
+    void TearDown() override { Forget(); }
+
+private:
+    static void Forget()
+    {
+        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Orvane"), QStringLiteral("orvane")).clear();
+    }
+};
+
+struct EndingCase {
+    const char* name;
+    const char* ending;
+    QByteArray file;
+    // The formats the file is read in when the user saved "screen" (with
+    // "all" saved every file is read in all of them).
+    screen::Formats withScreenSaved;
+    QSize sizeWithScreenSaved;
+    QSize sizeWithAllSaved;
+};
+
+// Every ending, at its format's length and others, by the file's name and
+// by the format's key, in each saved choice: the picture is the Qt
+// adapter's for that ending in the saved colours, with the saved formats
+// for ".scr" and all of them for the endings only other formats have.
+TEST_F(ImagePluginChoices, ReadsEachEndingInTheSavedChoices)
+{
+    using screen::Colours;
+    using screen::Formats;
+    const QSize screenSize(256, 192);
+    const std::vector<EndingCase> cases = {
+        {"screen", "scr", RandomBytes(20, 6912), Formats::Screen, screenSize, screenSize},
+        {"short screen", "scr", RandomBytes(21, 3000), Formats::Screen, screenSize, screenSize},
+        {"screen after a +3DOS header", "scr", WithPlus3DosHeader(RandomBytes(22, 6912)), Formats::Screen, screenSize,
+         screenSize},
+        {"ULAplus", "scr", RandomBytes(23, 6976), Formats::Screen, screenSize, screenSize},
+        {"Timex hi-colour", "scr", RandomBytes(24, 12288), Formats::Screen, screenSize, screenSize},
+        {"Timex hi-res", "scr", RandomBytes(25, 12289), Formats::Screen, screenSize, QSize(512, 384)},
+        {"Timex hi-res after a +3DOS header", "scr", WithPlus3DosHeader(RandomBytes(26, 12289)), Formats::Screen,
+         screenSize, QSize(512, 384)},
+        {"multicolour 8 x 1", "mlt", RandomBytes(27, 12288), Formats::All, screenSize, screenSize},
+        {"multicolour 8 x 1 after a +3DOS header", "mlt", WithPlus3DosHeader(RandomBytes(28, 12288)), Formats::All,
+         screenSize, screenSize},
+        {"multicolour 8 x 2", "ifl", RandomBytes(29, 9216), Formats::All, screenSize, screenSize},
+        {"two frames", "img", RandomBytes(30, 13824), Formats::All, screenSize, screenSize},
+        {"a screen's length named .mlt", "mlt", RandomBytes(31, 6912), Formats::All, screenSize, screenSize},
+        {"too short for .ifl", "ifl", RandomBytes(32, 100), Formats::All, screenSize, screenSize},
+        {"too long for .img", "img", RandomBytes(33, 20000), Formats::All, screenSize, screenSize},
+    };
+    QTemporaryDir folder;
+    for (const Colours colours : {Colours::Plain, Colours::Spectrum})
+        for (const Formats saved : {Formats::Screen, Formats::All}) {
+            screen::SaveChoices({colours, saved});
+            for (const EndingCase& c : cases) {
+                SCOPED_TRACE(std::string(c.name) + ", saved " + std::string(screen::Name(colours)) + " and " +
+                             std::string(screen::Name(saved)));
+                const screen::Choices readIn = {colours, saved == Formats::All ? Formats::All : c.withScreenSaved};
+                const QImage expected = screen::ToQImage(c.file, c.ending, readIn);
+                ASSERT_EQ(expected.size(), saved == Formats::All ? c.sizeWithAllSaved : c.sizeWithScreenSaved);
+
+                const QString path = folder.filePath(QStringLiteral("x.") + QString::fromLatin1(c.ending));
+                Write(path, c.file);
+                QImageReader byName(path);
+                EXPECT_EQ(byName.format(), c.ending);
+                EXPECT_EQ(byName.size(), expected.size());
+                EXPECT_EQ(byName.read(), expected);
+
+                QBuffer buffer;
+                buffer.setData(c.file);
+                buffer.open(QIODevice::ReadOnly);
+                QImageReader byKey(&buffer, c.ending);
+                EXPECT_EQ(byKey.size(), expected.size());
+                EXPECT_EQ(buffer.pos(), 0);
+                EXPECT_EQ(byKey.read(), expected);
+            }
+        }
+}
+
+// Qt reads other pictures by their content whatever their names say, as
+// it reads a PNG named .jpg: the plugin declines a file named as a screen
+// that begins like another kind of file, and the picture's own reader
+// reads it.
+TEST(ImagePlugin, ReadsOtherPicturesNamedAsScreensAsWhatTheyAre)
+{
+    QImage picture(64, 27, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    picture.setPixel(5, 9, 0xFF0000FF);
+    QTemporaryDir folder;
+    for (const char* format : {"png", "bmp"})
+        for (const char* ending : {"scr", "mlt", "ifl", "img"}) {
+            SCOPED_TRACE(std::string(format) + " named x." + ending);
+            QBuffer saved;
+            saved.open(QIODevice::WriteOnly);
+            ASSERT_TRUE(picture.save(&saved, format));
+
+            const QString path = folder.filePath(QStringLiteral("x.") + QString::fromLatin1(ending));
+            Write(path, saved.data());
+            QImageReader byName(path);
+            EXPECT_EQ(byName.format(), format);
+            EXPECT_EQ(byName.read().convertToFormat(QImage::Format_RGB32), picture);
+
+            QBuffer buffer;
+            buffer.setData(saved.data());
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader byKey(&buffer, ending);
+            EXPECT_EQ(byKey.read().convertToFormat(QImage::Format_RGB32), picture);
+        }
+}
+
+// Windows screensavers are executables named .scr: not screens.
+TEST(ImagePlugin, DoesNotReadAnExecutableAsAScreen)
+{
+    QTemporaryDir folder;
+    const QByteArray executable = Beginning("MZ");
+    Write(folder.filePath("saver.scr"), executable);
+    QImageReader byName(folder.filePath("saver.scr"));
+    EXPECT_FALSE(byName.canRead());
+    EXPECT_TRUE(byName.read().isNull());
+
+    QBuffer buffer;
+    buffer.setData(executable);
+    buffer.open(QIODevice::ReadOnly);
+    EXPECT_TRUE(QImageReader(&buffer, "scr").read().isNull());
+}
+
+// Short signatures, which a screen's first bytes may match by chance, keep
+// a screen from being claimed by content, but a file named as a screen is
+// read as one.
+TEST(ImagePlugin, ReadsAScreenByNameThatBeginsLikeAShortSignature)
+{
+    QTemporaryDir folder;
+    for (const QByteArray& head : {QByteArray("BM"), QByteArray("P6\n"), QByteArray("\x0A\x05\x01")}) {
+        const QByteArray file = Beginning(head);
+        Write(folder.filePath("x.scr"), file);
+        QImageReader byName(folder.filePath("x.scr"));
+        EXPECT_EQ(byName.read(), screen::ToQImage(file)) << head.toHex().toStdString();
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    // The plugin reads the choices the user saved: here, from a folder of
+    // the test's own, on every system (on Windows QSettings takes the
+    // user's folder from the system, not from the environment).
+    const QTemporaryDir configuration;
+    if (!configuration.isValid())
+        return 1;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configuration.path());
     QCoreApplication application(argc, argv);
     QCoreApplication::addLibraryPath(QStringLiteral(ORVANE_PLUGIN_DIR));
     return RUN_ALL_TESTS();
