@@ -6,10 +6,17 @@
 //   stores N     - writing it with N-byte vector stores only: the floor for a
 //                  path of that width, and what memset itself does on a
 //                  processor whose widest stores are N bytes
+//   format NAME COLOURS - screen::DecodeColours on a file of each format, in
+//                  each palette (the screen in plain colours is the decode
+//                  above, through the recogniser)
+//   indexed NAME   - screen::DecodeIndexed, plain colours: colour indices and
+//                  the palette, as the converter takes them
 // After the run it prints, for each input, decode/memset and naive/decode,
-// then each path over memset and over the stores of its own width.
+// then each path over memset and over the stores of its own width, then
+// each format's time per output pixel over the screen decode's.
 #include "RatioReporter.h"
 #include "decode_paths.h"
+#include "formats.h"
 #include "screen.h"
 
 #include <benchmark/benchmark.h>
@@ -149,6 +156,58 @@ __attribute__((target("avx2"))) void stores_32(benchmark::State& state)
 }
 #endif
 
+// A file of `format`'s length made of real-looking screens one after another.
+Bytes FormatInput(const screen::Format& format)
+{
+    const Bytes& screen = Input(0);
+    Bytes file(format.length > 0 ? format.length : screen.size());
+    for (std::size_t i = 0; i < file.size(); ++i)
+        file[i] = screen[i % screen.size()];
+    return file;
+}
+
+const char* ColoursName(screen::Colours colours) { return colours == screen::Colours::Plain ? "plain" : "spectrum"; }
+
+void format_colours(benchmark::State& state, const screen::Format* format, screen::Colours colours)
+{
+    const Bytes file = FormatInput(*format);
+    const screen::Recognised recognised = screen::Recognise(format->ending, file, screen::Formats::All);
+    if (recognised.format != format) {
+        state.SkipWithError("the file is not recognised as its format");
+        return;
+    }
+    std::vector<Pixel> pixels(static_cast<std::size_t>(format->width) * static_cast<std::size_t>(format->height));
+    for (auto _ : state) {
+        screen::DecodeColours(recognised, file, {colours, false}, screen::TopByte::Opaque, pixels);
+        benchmark::ClobberMemory();
+    }
+    state.counters["pixels"] = static_cast<double>(pixels.size());
+}
+
+void format_indexed(benchmark::State& state, const screen::Format* format)
+{
+    const Bytes file = FormatInput(*format);
+    const screen::Recognised recognised = screen::Recognise(format->ending, file, screen::Formats::All);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(screen::DecodeIndexed(recognised, file, {}).indices.data());
+}
+
+std::vector<const screen::Format*> AllFormats()
+{
+    std::vector<const screen::Format*> formats = {&screen::ScreenFormat()};
+    for (const screen::Format* format : screen::OtherFormats())
+        formats.push_back(format);
+    return formats;
+}
+
+std::string FormatRow(const char* kind, const screen::Format& format, const char* colours = nullptr)
+{
+    std::string name = std::string(kind) + " " + std::string(format.name);
+    if (colours)
+        name += std::string(" ") + colours;
+    return name;
+}
+
 const char* InputName(int which) { return which == 0 ? "real-looking" : "random"; }
 
 void PrintRatios(const RatioReporter& reporter)
@@ -173,6 +232,17 @@ void PrintRatios(const RatioReporter& reporter)
             std::printf("\n");
         }
     }
+    // Time per output pixel over the screen decode's (goal <= 3x).
+    std::printf("formats, per output pixel over decode/0 (goal <= 3x):\n");
+    for (const screen::Format* format : AllFormats()) {
+        const double pixelShare =
+            static_cast<double>(screen::kPixelCount) / (static_cast<double>(format->width) * format->height);
+        std::printf("  %-16s", std::string(format->name).c_str());
+        for (const screen::Colours colours : {screen::Colours::Plain, screen::Colours::Spectrum})
+            std::printf("  %s %.2fx", ColoursName(colours),
+                        reporter.Ratio(FormatRow("format", *format, ColoursName(colours)), "decode/0") * pixelShare);
+        std::printf("  indexed %.2fx\n", reporter.Ratio(FormatRow("indexed", *format), "decode/0") * pixelShare);
+    }
 }
 
 }  // namespace
@@ -195,6 +265,12 @@ int main(int argc, char** argv)
     if (__builtin_cpu_supports("avx2"))
         benchmark::RegisterBenchmark("stores 32", stores_32);
 #endif
+    for (const screen::Format* format : AllFormats()) {
+        for (const screen::Colours colours : {screen::Colours::Plain, screen::Colours::Spectrum})
+            benchmark::RegisterBenchmark(FormatRow("format", *format, ColoursName(colours)).c_str(), format_colours, format,
+                                         colours);
+        benchmark::RegisterBenchmark(FormatRow("indexed", *format).c_str(), format_indexed, format);
+    }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

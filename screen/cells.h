@@ -43,12 +43,23 @@ constexpr InkPaper AttributeColours(std::uint8_t attribute, const DecodeChoices&
     return {ink, paper};
 }
 
+// One output lane repeated across a register: eight one-byte indices in a
+// 64-bit word, or four colours in a vector register (SSE2 on x86-64, NEON
+// on ARM; GCC and Clang leave a plain loop over eight pixels unvectorised).
+using FourPixels = Pixel __attribute__((vector_size(16)));
+
+inline std::uint64_t Repeated(std::uint8_t index) noexcept { return index * std::uint64_t{0x0101010101010101u}; }
+inline FourPixels Repeated(Pixel colour) noexcept { return FourPixels{colour, colour, colour, colour}; }
+
+template <typename Lane>
+using RepeatedLane = decltype(Repeated(Lane{}));
+
 // For each attribute byte value: its paper, and its ink xor its paper, as
-// output lanes (an index, or a colour).
+// repeated output lanes (indices, or colours).
 template <typename Lane>
 struct CellColours {
-    std::array<Lane, 256> paper;
-    std::array<Lane, 256> difference;
+    std::array<RepeatedLane<Lane>, 256> paper;
+    std::array<RepeatedLane<Lane>, 256> difference;
 };
 
 // `toInkPaper` gives an attribute byte's ink and paper indices, `toLane`
@@ -59,8 +70,9 @@ CellColours<Lane> MakeCellColours(ToInkPaper toInkPaper, ToLane toLane) noexcept
     CellColours<Lane> cells;
     for (unsigned attribute = 0; attribute < 256; ++attribute) {
         const InkPaper colours = toInkPaper(static_cast<std::uint8_t>(attribute));
-        cells.paper[attribute] = toLane(colours.paper);
-        cells.difference[attribute] = static_cast<Lane>(toLane(colours.ink) ^ toLane(colours.paper));
+        const Lane paper = toLane(colours.paper);
+        cells.paper[attribute] = Repeated(paper);
+        cells.difference[attribute] = Repeated(static_cast<Lane>(toLane(colours.ink) ^ paper));
     }
     return cells;
 }
@@ -108,34 +120,40 @@ inline constexpr auto kPixelLaneMasks = [] {
 }();
 
 // The eight pixels of pixel byte `bits`: paper, with ink where bits are set.
-inline void Emit(std::uint8_t bits, std::uint8_t paper, std::uint8_t difference, std::uint8_t* out) noexcept
+inline void Emit(std::uint8_t bits, std::uint64_t papers, std::uint64_t differences, std::uint8_t* out) noexcept
 {
-    constexpr std::uint64_t kEveryLane = 0x0101010101010101u;
-    const std::uint64_t eight = (paper * kEveryLane) ^ ((difference * kEveryLane) & kByteLaneMasks[bits]);
+    const std::uint64_t eight = papers ^ (differences & kByteLaneMasks[bits]);
     std::memcpy(out, &eight, sizeof eight);
 }
-inline void Emit(std::uint8_t bits, Pixel paper, Pixel difference, Pixel* out) noexcept
+inline void Emit(std::uint8_t bits, FourPixels papers, FourPixels differences, Pixel* out) noexcept
 {
-    const std::array<std::uint32_t, 8>& mask = kPixelLaneMasks[bits];
-    for (std::size_t i = 0; i < 8; ++i)
-        out[i] = paper ^ (difference & mask[i]);
+    FourPixels masks[2];
+    std::memcpy(masks, kPixelLaneMasks[bits].data(), sizeof masks);
+    const FourPixels eight[2] = {papers ^ (differences & masks[0]), papers ^ (differences & masks[1])};
+    std::memcpy(out, eight, sizeof eight);
 }
 
-// A 256 x 192 picture from the pixel map at `body` (the screen's row order)
-// and attributes at body + attributeOffset(y) + byte of row y.
+// Row y of a 256-pixel-wide picture from the pixel map at `body` (the
+// screen's row order) and attributes at body + attributeOffset(y) + byte.
+template <typename Lane, typename AttributeOffset>
+void DecodeCellRow(const std::uint8_t* body, const CellColours<Lane>& cells, AttributeOffset attributeOffset, int y,
+                   Lane* row) noexcept
+{
+    const std::uint8_t* pixels = body + PixelRowOffset(y);
+    const std::uint8_t* attributes = body + attributeOffset(y);
+    for (std::size_t b = 0; b < kBytesPerRow; ++b) {
+        const std::uint8_t attribute = attributes[b];
+        Emit(pixels[b], cells.paper[attribute], cells.difference[attribute], row + 8 * b);
+    }
+}
+
+// The whole 256 x 192 picture, row by row.
 template <typename Lane, typename AttributeOffset>
 void DecodeCells(const std::uint8_t* body, const CellColours<Lane>& cells, AttributeOffset attributeOffset,
                  Lane* out) noexcept
 {
-    for (int y = 0; y < kHeight; ++y) {
-        const std::uint8_t* pixels = body + PixelRowOffset(y);
-        const std::uint8_t* attributes = body + attributeOffset(y);
-        Lane* row = out + static_cast<std::size_t>(y) * kWidth;
-        for (std::size_t b = 0; b < kBytesPerRow; ++b) {
-            const std::uint8_t attribute = attributes[b];
-            Emit(pixels[b], cells.paper[attribute], cells.difference[attribute], row + 8 * b);
-        }
-    }
+    for (int y = 0; y < kHeight; ++y)
+        DecodeCellRow(body, cells, attributeOffset, y, out + static_cast<std::size_t>(y) * kWidth);
 }
 
 // Whether any of `attributes` has FLASH set.

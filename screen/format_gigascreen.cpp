@@ -3,6 +3,7 @@
 // channel is (a + b) div 2 of the two frames' colours. 13824 bytes.
 #include "cells.h"
 
+#include <array>
 #include <vector>
 
 namespace screen::detail {
@@ -12,6 +13,21 @@ namespace {
 std::size_t CellAttributes(int y) { return AttributeRowOffset(y); }
 
 using Frame = AttributedLayout<CellAttributes>;
+
+// Each row of the two frames, one after the other, combined by `mix`
+// (frame one's row, frame two's row) into the first.
+template <typename Lane, typename Mixer>
+void DecodeFrames(std::span<const std::uint8_t> body, const CellColours<Lane>& cells, Mixer mix, Lane* out)
+{
+    std::array<Lane, kWidth> second;
+    for (int y = 0; y < kHeight; ++y) {
+        Lane* row = out + static_cast<std::size_t>(y) * kWidth;
+        DecodeCellRow(body.data(), cells, CellAttributes, y, row);
+        DecodeCellRow(body.data() + kFileSize, cells, CellAttributes, y, second.data());
+        for (std::size_t x = 0; x < kWidth; ++x)
+            row[x] = mix(row[x], second[x]);
+    }
+}
 
 // Each channel's average, rounded down; the top bytes are equal.
 constexpr Pixel Mix(Pixel a, Pixel b) { return (a & b) + (((a ^ b) & 0xFEFEFEFEu) >> 1); }
@@ -30,21 +46,14 @@ std::vector<Pixel> Palette(std::span<const std::uint8_t>, Colours colours)
 
 void DecodeIndices(std::span<const std::uint8_t> body, const DecodeChoices& choices, std::uint8_t* out)
 {
-    std::vector<std::uint8_t> second(kPixelCount);
-    Frame::DecodeIndices(body.first(kFileSize), choices, out);
-    Frame::DecodeIndices(body.subspan(kFileSize), choices, second.data());
     const auto n = static_cast<unsigned>(BasePalette(choices.colours).size());
-    for (std::size_t i = 0; i < kPixelCount; ++i)
-        out[i] = static_cast<std::uint8_t>(out[i] * n + second[i]);
+    DecodeFrames(body, IndexCells(choices), [n](std::uint8_t a, std::uint8_t b) { return static_cast<std::uint8_t>(a * n + b); },
+                 out);
 }
 
 void DecodeColours(std::span<const std::uint8_t> body, const DecodeChoices& choices, Pixel top, Pixel* out)
 {
-    std::vector<Pixel> second(kPixelCount);
-    Frame::DecodeColours(body.first(kFileSize), choices, top, out);
-    Frame::DecodeColours(body.subspan(kFileSize), choices, top, second.data());
-    for (std::size_t i = 0; i < kPixelCount; ++i)
-        out[i] = Mix(out[i], second[i]);
+    DecodeFrames(body, ColourCells(choices, top), [](Pixel a, Pixel b) { return Mix(a, b); }, out);
 }
 
 bool HasFlash(std::span<const std::uint8_t> body)

@@ -21,12 +21,13 @@ void Decode(std::span<const std::uint8_t> body, Colours colours, ToLane toLane, 
     const unsigned inkColour = (body[kColourByte] >> 3) & 7;
     const Lane ink = toLane(FullIntensity(inkColour, colours));
     const Lane paper = toLane(FullIntensity(7 - inkColour, colours));
-    const auto difference = static_cast<Lane>(ink ^ paper);
+    const RepeatedLane<Lane> papers = Repeated(paper);
+    const RepeatedLane<Lane> differences = Repeated(static_cast<Lane>(ink ^ paper));
     for (int y = 0; y < kHeight; ++y) {
         const std::uint8_t* maps[2] = {body.data() + PixelRowOffset(y), body.data() + kPixelMapSize + PixelRowOffset(y)};
         Lane* row = out + static_cast<std::size_t>(2 * y) * kHiResWidth;
         for (std::size_t k = 0; k < 2 * kBytesPerRow; ++k)
-            Emit(maps[k % 2][k / 2], paper, difference, row + 8 * k);
+            Emit(maps[k % 2][k / 2], papers, differences, row + 8 * k);
         std::copy_n(row, kHiResWidth, row + kHiResWidth);
     }
 }

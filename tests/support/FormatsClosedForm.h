@@ -18,6 +18,7 @@
 // ink and paper. A valid +3DOS header (128 bytes) is skipped first.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -95,6 +96,7 @@ inline bool ValidPlus3DosHeader(const Bytes& file)
 inline Picture Decode(const std::string& format, const Bytes& whole, Look look)
 {
     const Bytes file = ValidPlus3DosHeader(whole) ? Bytes(whole.begin() + 128, whole.end()) : whole;
+    const Bytes second(file.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(6912, file.size())), file.end());
     Picture picture;
     picture.width = format == "timex-hires" ? 512 : 256;
     picture.height = format == "timex-hires" ? 384 : 192;
@@ -123,7 +125,6 @@ inline Picture Decode(const std::string& format, const Bytes& whole, Look look)
                 const unsigned ink = (file[12288] >> 3) & 7;
                 colour = Rgb(PixelSet(file, offset, x) ? ink : 7 - ink, 255);
             } else if (format == "gigascreen") {
-                const Bytes second(file.begin() + 6912, file.end());
                 const std::uint32_t a = ScreenPixel(file, x, y, look, cell);
                 const std::uint32_t b = ScreenPixel(second, x, y, look, cell);
                 for (int shift = 0; shift < 24; shift += 8)

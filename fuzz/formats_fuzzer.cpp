@@ -1,0 +1,51 @@
+// Every format on any bytes: the first byte picks the name's ending, the
+// rest is the file. Whatever it is read as, its indices stay inside its
+// palette and its colours are the palette's, in both colours and both flash
+// phases; the first byte also picks one of those four to check against the
+// closed form (slow: one at a time keeps the fuzzer quick).
+#include "formats.h"
+#include "support/FormatsClosedForm.h"
+
+#include <array>
+#include <cstdlib>
+#include <span>
+#include <string_view>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    constexpr std::array<std::string_view, 5> kEndings = {"scr", "mlt", "ifl", "img", "bin"};
+    const std::string_view ending = kEndings[data[0] % kEndings.size()];
+    const unsigned checked = data[0] / kEndings.size() % 4;  // colours and phase against the closed form
+    const closed_form::Bytes file(data + 1, data + size);
+    const std::span<const std::byte> bytes = std::as_bytes(std::span(file));
+    if (file.size() >= screen::kReadSize)
+        return 0;  // programs read no more than this
+    for (const screen::Formats formats : {screen::Formats::Screen, screen::Formats::All}) {
+        const screen::Recognised recognised = screen::Recognise(ending, bytes, formats);
+        if (recognised.offset > file.size() || (formats == screen::Formats::Screen && recognised.format != &screen::ScreenFormat()))
+            std::abort();
+        for (const screen::Colours colours : {screen::Colours::Plain, screen::Colours::Spectrum})
+            for (const bool phase : {false, true}) {
+                const screen::IndexedPicture indexed = screen::DecodeIndexed(recognised, bytes, {colours, phase});
+                std::vector<screen::Pixel> pixels(indexed.indices.size());
+                screen::DecodeColours(recognised, bytes, {colours, phase}, screen::TopByte::Opaque, pixels);
+                for (std::size_t i = 0; i < pixels.size(); ++i)
+                    if (indexed.indices[i] >= indexed.palette.size() ||
+                        pixels[i] != (indexed.palette[indexed.indices[i]] | 0xFF000000))
+                        std::abort();
+                if (checked != 2 * static_cast<unsigned>(colours) + (phase ? 1 : 0))
+                    continue;
+                const closed_form::Picture expected =
+                    closed_form::Decode(std::string(recognised.format->name), file, {colours == screen::Colours::Spectrum, phase});
+                if (expected.pixels.size() != pixels.size())
+                    std::abort();
+                for (std::size_t i = 0; i < pixels.size(); ++i)
+                    if ((pixels[i] & 0xFFFFFF) != expected.pixels[i])
+                        std::abort();
+            }
+    }
+    return 0;
+}
