@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the real program in a real X server, as a user meets it: start it in a
 # folder of screens, move through the list with the keys, switch Stretch with
-# the mouse, and read the colours off the X server's screen.
+# the mouse, switch the Spectrum colours with their key, watch a FLASH cell
+# flash, and read the colours off the X server's screen.
 # Usage: x11_test.sh path/to/orvane [screenshot.png]
 # ORVANE_X11_LAUNCHER: a command that runs the program (e.g. "wine" for
 # orvane.exe).
@@ -20,6 +21,8 @@ fi
 
 work=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+# Choices the program saves go here, not to the user's own settings.
+export XDG_CONFIG_HOME=$work/config
 cd "$work"
 # Blue paper, green paper (6144 clear pixel bytes, then 768 attributes).
 head -c 6144 /dev/zero >a-blue.scr && head -c 768 /dev/zero | tr '\0' '\010' >>a-blue.scr
@@ -30,6 +33,8 @@ touch notes.txt
 odd_name="caf"$'\xe9'".scr"
 [[ ${#launcher[@]} -gt 0 ]] && odd_name=$'\xe6\x97\xa5\xe6\x9c\xac'".scr"
 head -c 6144 /dev/zero >"$odd_name" && head -c 768 /dev/zero | tr '\0' '\050' >>"$odd_name"
+# FLASH cells with INK 2 on PAPER 1 and no pixel set: blue, then red.
+head -c 6144 /dev/zero >z-flash.scr && head -c 768 /dev/zero | tr '\0' '\212' >>z-flash.scr
 
 fail() {  # message
     echo "FAIL: $*"
@@ -122,5 +127,16 @@ close
 cd /
 start "$work/$odd_name"
 expect_colour "$centre_x" "$centre_y" 00FFFF "a file argument shows that screen"
+xdotool key ctrl+b
+expect_colour "$centre_x" "$centre_y" 00D7D7 "Ctrl+B shows the Spectrum's colours"
+xdotool key ctrl+b
+expect_colour "$centre_x" "$centre_y" 00FFFF "Ctrl+B again, the plain ones"
+close
+
+# FLASH cells flash in the Spectrum colours.
+start --colours spectrum "$work/z-flash.scr"
+expect_colour "$centre_x" "$centre_y" 0000D7 "a FLASH cell shows its paper"
+expect_colour "$centre_x" "$centre_y" D70000 "and then its ink"
+expect_colour "$centre_x" "$centre_y" 0000D7 "and its paper again"
 close
 echo "1 passed, 0 failed"
