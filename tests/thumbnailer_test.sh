@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The thumbnailer as a file manager uses it: installs the build into a
 # temporary prefix, reads the installed .thumbnailer file, substitutes %i,
-# %o and %s in its Exec line, runs it and checks the PNG. Also checks that
-# the converter and the image plugin are installed where they belong.
+# %o and %s in its Exec line, runs it and checks the PNG, with and without a
+# saved choice of colours and formats. Also checks that the converter and
+# the image plugin are installed where they belong.
 # Usage: thumbnailer_test.sh build-dir [configuration]
 set -euo pipefail
 build=$(realpath "$1")
@@ -30,11 +31,19 @@ exec_line=$(key Exec)
 
 # A screen: INK 6 (yellow) on PAPER 1 (blue), the left half of each row set.
 # Its name has a space and a byte that is not UTF-8, as names may.
-input=$work/$'my game \xE9.scr'
+screen=$work/$'my game \xE9.scr'
 python3 -c '
 import sys
 pixels = bytes([0xFF] * 16 + [0x00] * 16) * 192
-sys.stdout.buffer.write(pixels + bytes([0x0E]) * 768)' >"$input"
+sys.stdout.buffer.write(pixels + bytes([0x0E]) * 768)' >"$screen"
+# A Timex hi-res screen: both pixel maps' left halves set, INK 6 (PAPER 1).
+# Read as a plain screen, its second map gives the colours: white cells on
+# the left, black on the right.
+hires=$work/hires.scr
+python3 -c '
+import sys
+pixels = bytes([0xFF] * 16 + [0x00] * 16) * 192
+sys.stdout.buffer.write(pixels + pixels + bytes([6 << 3]))' >"$hires"
 
 check_pixel() {  # file x y expected-hex
     local colour
@@ -42,29 +51,53 @@ check_pixel() {  # file x y expected-hex
     [[ "${colour:0:6}" == "$4" ]] || fail "pixel ($2, $3) of $1 is $colour, not $4"
 }
 
+# The choice the window saves, in the test's own configuration folder;
+# none for an empty argument.
+export XDG_CONFIG_HOME=$work/config
+save_choice() {
+    mkdir -p "$XDG_CONFIG_HOME/Orvane"
+    rm -f "$XDG_CONFIG_HOME/Orvane/orvane.ini"
+    [[ -z "$1" ]] || printf '[picture]\n%s\n' "$1" | tr ' ' '\n' >"$XDG_CONFIG_HOME/Orvane/orvane.ini"
+}
+
 export PATH="$prefix/bin:$PATH"
-for size in 128 256 512; do
-    output=$work/thumbnail-$size.png
-    : >"$output"  # file managers may make the file before they call the thumbnailer
-    read -ra words <<<"$exec_line"
-    command=()
-    for word in "${words[@]}"; do
-        case $word in
-            %i) command+=("$input") ;;
-            %o) command+=("$output") ;;
-            %s) command+=("$size") ;;
-            *%*) fail "unexpected field code in $word" ;;
-            *) command+=("$word") ;;
-        esac
+passed=0
+# saved choice | input | left quarter | right quarter
+cases=(
+    "|$screen|FFFF00|0000FF"
+    "|$hires|FFFFFF|000000"
+    "colours=spectrum|$screen|D7D700|0000D7"
+    "colours=spectrum|$hires|FFFFFF|000000"
+    "formats=all|$hires|FFFF00|0000FF"
+    "colours=spectrum formats=all|$screen|D7D700|0000D7"
+)
+for case in "${cases[@]}"; do
+    IFS='|' read -r choice input left right <<<"$case"
+    save_choice "$choice"
+    for size in 128 256 512; do
+        output=$work/thumbnail-$size.png
+        : >"$output"  # file managers may make the file before they call the thumbnailer
+        read -ra words <<<"$exec_line"
+        command=()
+        for word in "${words[@]}"; do
+            case $word in
+                %i) command+=("$input") ;;
+                %o) command+=("$output") ;;
+                %s) command+=("$size") ;;
+                *%*) fail "unexpected field code in $word" ;;
+                *) command+=("$word") ;;
+            esac
+        done
+        what="${input##*/}, size $size, saved '${choice}'"
+        "${command[@]}" || fail "the thumbnailer failed: $what"
+        [[ "$(file -b --mime-type "$output")" == image/png ]] || fail "$what: not a PNG"
+        read -r width height < <(identify -format '%w %h\n' "$output")
+        (( width <= size && height <= size )) || fail "$what: ${width}x${height} does not fit"
+        [[ "${width}x${height}" == "${size}x$((size * 3 / 4))" ]] || fail "$what: ${width}x${height}"
+        check_pixel "$output" $((width / 8)) $((height / 2)) "$left"
+        check_pixel "$output" $((width * 7 / 8)) $((height / 2)) "$right"
+        echo "ok: $what: ${width}x${height}, $left on the left, $right on the right"
+        passed=$((passed + 1))
     done
-    "${command[@]}" || fail "the thumbnailer failed for size $size"
-    [[ "$(file -b --mime-type "$output")" == image/png ]] || fail "size $size: not a PNG"
-    read -r width height < <(identify -format '%w %h\n' "$output")
-    (( width <= size && height <= size )) || fail "size $size: ${width}x${height} does not fit"
-    [[ "${width}x${height}" == "${size}x$((size * 3 / 4))" ]] || fail "size $size: ${width}x${height}"
-    # Left quarter yellow ink, right quarter blue paper, at any size.
-    check_pixel "$output" $((width / 8)) $((height / 2)) FFFF00
-    check_pixel "$output" $((width * 7 / 8)) $((height / 2)) 0000FF
-    echo "ok: thumbnail at size $size is ${width}x${height}"
 done
-echo "1 passed, 0 failed"
+echo "$passed passed, 0 failed"
