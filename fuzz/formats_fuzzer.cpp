@@ -1,8 +1,9 @@
 // Every format on any bytes: the first byte picks the name's ending, the
 // rest is the file. Whatever it is read as, its indices stay inside its
-// palette and its colours are the palette's, in both colours and both flash
-// phases; the first byte also picks one of those four to check against the
+// palette and its colours are the palette's (on the widest vectors and on
+// four-lane ones), in both colours and both flash phases; the first byte also picks one of those four to check against the
 // closed form (slow: one at a time keeps the fuzzer quick).
+#include "cells.h"
 #include "formats.h"
 #include "support/FormatsClosedForm.h"
 
@@ -30,8 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const screen::Colours colours : {screen::Colours::Plain, screen::Colours::Spectrum})
             for (const bool phase : {false, true}) {
                 const screen::IndexedPicture indexed = screen::DecodeIndexed(recognised, bytes, {colours, phase});
-                std::vector<screen::Pixel> pixels(indexed.indices.size());
+                std::vector<screen::Pixel> pixels(indexed.indices.size()), narrow(pixels.size());
                 screen::DecodeColours(recognised, bytes, {colours, phase}, screen::TopByte::Opaque, pixels);
+                screen::detail::narrowCellsOnly = true;
+                screen::DecodeColours(recognised, bytes, {colours, phase}, screen::TopByte::Opaque, narrow);
+                screen::detail::narrowCellsOnly = false;
+                if (narrow != pixels)
+                    std::abort();
                 for (std::size_t i = 0; i < pixels.size(); ++i)
                     if (indexed.indices[i] >= indexed.palette.size() ||
                         pixels[i] != (indexed.palette[indexed.indices[i]] | 0xFF000000))

@@ -7,10 +7,12 @@
 #include "formats.h"
 
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <type_traits>
 
 namespace screen::detail {
 
@@ -43,23 +45,12 @@ constexpr InkPaper AttributeColours(std::uint8_t attribute, const DecodeChoices&
     return {ink, paper};
 }
 
-// One output lane repeated across a register: eight one-byte indices in a
-// 64-bit word, or four colours in a vector register (SSE2 on x86-64, NEON
-// on ARM; GCC and Clang leave a plain loop over eight pixels unvectorised).
-using FourPixels = Pixel __attribute__((vector_size(16)));
-
-inline std::uint64_t Repeated(std::uint8_t index) noexcept { return index * std::uint64_t{0x0101010101010101u}; }
-inline FourPixels Repeated(Pixel colour) noexcept { return FourPixels{colour, colour, colour, colour}; }
-
-template <typename Lane>
-using RepeatedLane = decltype(Repeated(Lane{}));
-
 // For each attribute byte value: its paper, and its ink xor its paper, as
-// repeated output lanes (indices, or colours).
+// output lanes (an index, or a colour).
 template <typename Lane>
 struct CellColours {
-    std::array<RepeatedLane<Lane>, 256> paper;
-    std::array<RepeatedLane<Lane>, 256> difference;
+    std::array<Lane, 256> paper;
+    std::array<Lane, 256> difference;
 };
 
 // `toInkPaper` gives an attribute byte's ink and paper indices, `toLane`
@@ -71,8 +62,8 @@ CellColours<Lane> MakeCellColours(ToInkPaper toInkPaper, ToLane toLane) noexcept
     for (unsigned attribute = 0; attribute < 256; ++attribute) {
         const InkPaper colours = toInkPaper(static_cast<std::uint8_t>(attribute));
         const Lane paper = toLane(colours.paper);
-        cells.paper[attribute] = Repeated(paper);
-        cells.difference[attribute] = Repeated(static_cast<Lane>(toLane(colours.ink) ^ paper));
+        cells.paper[attribute] = paper;
+        cells.difference[attribute] = static_cast<Lane>(toLane(colours.ink) ^ paper);
     }
     return cells;
 }
@@ -119,41 +110,100 @@ inline constexpr auto kPixelLaneMasks = [] {
     return masks;
 }();
 
-// The eight pixels of pixel byte `bits`: paper, with ink where bits are set.
-inline void Emit(std::uint8_t bits, std::uint64_t papers, std::uint64_t differences, std::uint8_t* out) noexcept
+// Colours go through vector registers of four lanes (SSE2 on x86-64, NEON
+// on ARM), or of eight where the processor has AVX2: 16-byte stores alone
+// take longer than the screen's own fast paths. GCC and Clang leave a plain
+// loop over eight pixels unvectorised here. A scalar operand of a vector
+// operation is repeated across its lanes.
+using FourPixels = Pixel __attribute__((vector_size(16)));
+#if defined(__x86_64__)
+using EightPixels = Pixel __attribute__((vector_size(32)));
+#define ORVANE_WIDE_CELLS __attribute__((target("avx2")))
+#endif
+
+// The eight indices of pixel byte `bits`: paper, with ink where bits are set.
+inline void Emit(std::uint8_t bits, std::uint8_t paper, std::uint8_t difference, std::uint8_t* out) noexcept
 {
-    const std::uint64_t eight = papers ^ (differences & kByteLaneMasks[bits]);
+    constexpr std::uint64_t kEveryLane = 0x0101010101010101u;
+    const std::uint64_t eight = (paper * kEveryLane) ^ ((difference * kEveryLane) & kByteLaneMasks[bits]);
     std::memcpy(out, &eight, sizeof eight);
 }
-inline void Emit(std::uint8_t bits, FourPixels papers, FourPixels differences, Pixel* out) noexcept
+
+// The same in colours, Vector lanes at a time. Always inlined, so that it
+// takes its caller's instruction set.
+template <typename Vector>
+[[gnu::always_inline]] inline void Emit(std::uint8_t bits, Pixel paper, Pixel difference, Pixel* out) noexcept
 {
-    FourPixels masks[2];
-    std::memcpy(masks, kPixelLaneMasks[bits].data(), sizeof masks);
-    const FourPixels eight[2] = {papers ^ (differences & masks[0]), papers ^ (differences & masks[1])};
-    std::memcpy(out, eight, sizeof eight);
+    const std::uint32_t* masks = kPixelLaneMasks[bits].data();
+    for (std::size_t k = 0; k < 8; k += sizeof(Vector) / sizeof(Pixel)) {
+        Vector mask;
+        std::memcpy(&mask, masks + k, sizeof mask);
+        const Vector pixels = paper ^ (difference & mask);
+        std::memcpy(out + k, &pixels, sizeof pixels);
+    }
 }
 
 // Row y of a 256-pixel-wide picture from the pixel map at `body` (the
 // screen's row order) and attributes at body + attributeOffset(y) + byte.
-template <typename Lane, typename AttributeOffset>
-void DecodeCellRow(const std::uint8_t* body, const CellColours<Lane>& cells, AttributeOffset attributeOffset, int y,
-                   Lane* row) noexcept
+template <typename Vector, typename Lane, typename AttributeOffset>
+[[gnu::always_inline]] inline void DecodeCellRow(const std::uint8_t* body, const CellColours<Lane>& cells,
+                                                 AttributeOffset attributeOffset, int y, Lane* row) noexcept
 {
     const std::uint8_t* pixels = body + PixelRowOffset(y);
     const std::uint8_t* attributes = body + attributeOffset(y);
     for (std::size_t b = 0; b < kBytesPerRow; ++b) {
         const std::uint8_t attribute = attributes[b];
-        Emit(pixels[b], cells.paper[attribute], cells.difference[attribute], row + 8 * b);
+        if constexpr (std::is_same_v<Lane, Pixel>)
+            Emit<Vector>(pixels[b], cells.paper[attribute], cells.difference[attribute], row + 8 * b);
+        else
+            Emit(pixels[b], cells.paper[attribute], cells.difference[attribute], row + 8 * b);
     }
 }
 
-// The whole 256 x 192 picture, row by row.
+template <typename Vector, typename Lane, typename AttributeOffset>
+[[gnu::always_inline]] inline void DecodeCellRows(const std::uint8_t* body, const CellColours<Lane>& cells,
+                                                  AttributeOffset attributeOffset, Lane* out) noexcept
+{
+    for (int y = 0; y < kHeight; ++y)
+        DecodeCellRow<Vector>(body, cells, attributeOffset, y, out + static_cast<std::size_t>(y) * kWidth);
+}
+
+#if defined(__x86_64__)
+template <typename AttributeOffset>
+ORVANE_WIDE_CELLS void DecodeCellRowsWide(const std::uint8_t* body, const CellColours<Pixel>& cells,
+                                          AttributeOffset attributeOffset, Pixel* out) noexcept
+{
+    DecodeCellRows<EightPixels>(body, cells, attributeOffset, out);
+}
+#endif
+
+// Whether colours take the widest vectors this processor has; tests turn
+// it off to check the four-lane loops too.
+inline std::atomic<bool> narrowCellsOnly{false};
+
+inline bool WideCells() noexcept
+{
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 && !narrowCellsOnly.load(std::memory_order_relaxed);
+#else
+    return false;
+#endif
+}
+
+// A 256 x 192 picture, in indices or colours.
 template <typename Lane, typename AttributeOffset>
 void DecodeCells(const std::uint8_t* body, const CellColours<Lane>& cells, AttributeOffset attributeOffset,
                  Lane* out) noexcept
 {
-    for (int y = 0; y < kHeight; ++y)
-        DecodeCellRow(body, cells, attributeOffset, y, out + static_cast<std::size_t>(y) * kWidth);
+#if defined(__x86_64__)
+    if constexpr (std::is_same_v<Lane, Pixel>)
+        if (WideCells()) {
+            DecodeCellRowsWide(body, cells, attributeOffset, out);
+            return;
+        }
+#endif
+    DecodeCellRows<FourPixels>(body, cells, attributeOffset, out);
 }
 
 // Whether any of `attributes` has FLASH set.

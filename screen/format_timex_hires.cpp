@@ -6,6 +6,7 @@
 #include "cells.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace screen::detail {
 
@@ -15,31 +16,55 @@ constexpr int kHiResWidth = 2 * kWidth;
 constexpr int kHiResHeight = 2 * kHeight;
 constexpr std::size_t kColourByte = 2 * kPixelMapSize;
 
-template <typename Lane, typename ToLane>
-void Decode(std::span<const std::uint8_t> body, Colours colours, ToLane toLane, Lane* out)
+// The ink and paper lanes, from the colour byte.
+template <typename ToLane>
+auto InkPaperLanes(std::span<const std::uint8_t> body, Colours colours, ToLane toLane)
 {
-    const unsigned inkColour = (body[kColourByte] >> 3) & 7;
-    const Lane ink = toLane(FullIntensity(inkColour, colours));
-    const Lane paper = toLane(FullIntensity(7 - inkColour, colours));
-    const RepeatedLane<Lane> papers = Repeated(paper);
-    const RepeatedLane<Lane> differences = Repeated(static_cast<Lane>(ink ^ paper));
+    const unsigned ink = (body[kColourByte] >> 3) & 7;
+    const auto paper = toLane(FullIntensity(7 - ink, colours));
+    return std::pair{paper, static_cast<decltype(paper)>(toLane(FullIntensity(ink, colours)) ^ paper)};
+}
+
+// Each row drawn once and copied below itself.
+template <typename Vector, typename Lane>
+[[gnu::always_inline]] inline void Decode(std::span<const std::uint8_t> body, Lane paper, Lane difference, Lane* out)
+{
     for (int y = 0; y < kHeight; ++y) {
         const std::uint8_t* maps[2] = {body.data() + PixelRowOffset(y), body.data() + kPixelMapSize + PixelRowOffset(y)};
         Lane* row = out + static_cast<std::size_t>(2 * y) * kHiResWidth;
-        for (std::size_t k = 0; k < 2 * kBytesPerRow; ++k)
-            Emit(maps[k % 2][k / 2], papers, differences, row + 8 * k);
+        for (std::size_t k = 0; k < 2 * kBytesPerRow; ++k) {
+            if constexpr (std::is_same_v<Lane, Pixel>)
+                Emit<Vector>(maps[k % 2][k / 2], paper, difference, row + 8 * k);
+            else
+                Emit(maps[k % 2][k / 2], paper, difference, row + 8 * k);
+        }
         std::copy_n(row, kHiResWidth, row + kHiResWidth);
     }
 }
 
+#if defined(__x86_64__)
+ORVANE_WIDE_CELLS void DecodeWide(std::span<const std::uint8_t> body, Pixel paper, Pixel difference, Pixel* out)
+{
+    Decode<EightPixels>(body, paper, difference, out);
+}
+#endif
+
 void DecodeIndices(std::span<const std::uint8_t> body, const DecodeChoices& choices, std::uint8_t* out)
 {
-    Decode<std::uint8_t>(body, choices.colours, IndexLane(), out);
+    const auto [paper, difference] = InkPaperLanes(body, choices.colours, IndexLane());
+    Decode<FourPixels>(body, paper, difference, out);
 }
 
 void DecodeColours(std::span<const std::uint8_t> body, const DecodeChoices& choices, Pixel top, Pixel* out)
 {
-    Decode<Pixel>(body, choices.colours, ColourLane(BasePalette(choices.colours), top), out);
+    const auto [paper, difference] = InkPaperLanes(body, choices.colours, ColourLane(BasePalette(choices.colours), top));
+#if defined(__x86_64__)
+    if (WideCells()) {
+        DecodeWide(body, paper, difference, out);
+        return;
+    }
+#endif
+    Decode<FourPixels>(body, paper, difference, out);
 }
 
 bool NeverFlashes(std::span<const std::uint8_t>) { return false; }

@@ -1,5 +1,6 @@
 // Formats and palettes: which format a file is read as, and each format's
 // picture, in indices and in colours, against the closed form.
+#include "cells.h"
 #include "formats.h"
 #include "support/FormatsClosedForm.h"
 
@@ -155,8 +156,23 @@ void ExpectSamePicture(const closed_form::Picture& actual, const closed_form::Pi
 }
 
 // Every format, in both colours and both flash phases, from random bytes:
-// indices through the palette and colours alike equal the closed form.
-TEST(Decode, EveryFormatEqualsTheClosedForm)
+// indices through the palette and colours alike equal the closed form, on
+// the widest vectors this processor has and on four-lane ones.
+class Decode : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() && !screen::detail::WideCells())
+            GTEST_SKIP() << "this processor has no wider vectors";
+        screen::detail::narrowCellsOnly = !GetParam();
+    }
+    void TearDown() override { screen::detail::narrowCellsOnly = false; }
+};
+
+INSTANTIATE_TEST_SUITE_P(Vectors, Decode, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Widest" : "FourLanes"; });
+
+TEST_P(Decode, EveryFormatEqualsTheClosedForm)
 {
     struct Case {
         std::string format;
