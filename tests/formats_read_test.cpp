@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -192,10 +193,9 @@ int main(int argc, char** argv)
     testing::InitGoogleTest(&argc, argv);
     for (int i = 1; i < argc; ++i)
         writeExpected = writeExpected || std::string(argv[i]) == "--write-expected";
-    // Saved choices go to a configuration folder of the test's own.
-    QTemporaryDir configuration;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configuration.path()));
-    qputenv("APPDATA", QFile::encodeName(configuration.path()));
+    // Saved choices go to a settings folder of the test's own.
+    const QTemporaryDir configuration;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configuration.path());
     QCoreApplication application(argc, argv);
     QCoreApplication::addLibraryPath(QStringLiteral(ORVANE_PLUGIN_DIR));
     return RUN_ALL_TESTS();

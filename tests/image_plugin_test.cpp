@@ -74,6 +74,9 @@ TEST(ImagePlugin, IsListedAsAReadOnlyFormat)
 {
     EXPECT_TRUE(QImageReader::supportedImageFormats().contains("scr"));
     EXPECT_TRUE(QImageReader::supportedMimeTypes().contains("image/x-zx-spectrum-screen"));
+    // Each format names its MIME type: none comes out empty.
+    EXPECT_FALSE(QImageReader::supportedMimeTypes().contains(""));
+    EXPECT_TRUE(QImageReader::imageFormatsForMimeType("image/x-zx-spectrum-screen").contains("mlt"));
     EXPECT_FALSE(QImageWriter::supportedImageFormats().contains("scr"));
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);

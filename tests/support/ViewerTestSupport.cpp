@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QSettings>
 #include <QTest>
 
 #if defined(_WIN32)
@@ -217,8 +218,7 @@ int RunViewerTest(QObject& test, int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The window reads and saves the user's choices: these are the test's own.
     const QTemporaryDir configuration;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configuration.path()));
-    qputenv("APPDATA", QFile::encodeName(configuration.path()));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configuration.path());
     TApplication application(argc, argv);
     application.setApplicationDisplayName(QStringLiteral("Orvane"));
     return QTest::qExec(&test, argc, argv);

@@ -95,7 +95,7 @@ QImage Enlarged(const QImage& picture, int scale);
 void WaitUntilListed(const TForm1& form);
 
 // Runs the test object under the application object that the program uses,
-// with a configuration folder of its own (XDG_CONFIG_HOME, APPDATA).
+// with a settings folder of its own.
 int RunViewerTest(QObject& test, int argc, char** argv);
 
 #define ORVANE_VIEWER_TEST_MAIN(TestClass)         \
