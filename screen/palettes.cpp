@@ -1,5 +1,7 @@
 #include "formats.h"
 
+#include <initializer_list>
+
 namespace screen {
 
 namespace {
@@ -35,24 +37,29 @@ std::string_view Name(Colours colours) noexcept { return colours == Colours::Spe
 
 std::string_view Name(Formats formats) noexcept { return formats == Formats::All ? "all" : "screen"; }
 
-bool Parse(std::string_view name, Colours& colours) noexcept
+namespace {
+
+template <typename Choice>
+bool ParseAmong(std::string_view name, std::initializer_list<Choice> choices, Choice& chosen) noexcept
 {
-    for (const Colours each : {Colours::Plain, Colours::Spectrum})
+    for (const Choice each : choices)
         if (name == Name(each)) {
-            colours = each;
+            chosen = each;
             return true;
         }
     return false;
 }
 
+}  // namespace
+
+bool Parse(std::string_view name, Colours& colours) noexcept
+{
+    return ParseAmong(name, {Colours::Plain, Colours::Spectrum}, colours);
+}
+
 bool Parse(std::string_view name, Formats& formats) noexcept
 {
-    for (const Formats each : {Formats::Screen, Formats::All})
-        if (name == Name(each)) {
-            formats = each;
-            return true;
-        }
-    return false;
+    return ParseAmong(name, {Formats::Screen, Formats::All}, formats);
 }
 
 }  // namespace screen
