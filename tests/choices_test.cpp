@@ -196,6 +196,15 @@ private slots:
         QVERIFY(!form.Flashing());
         window.Open(form, "a.scr");
         QVERIFY(form.Flashing());
+        form.showMinimized();
+        QTRY_VERIFY(!form.Flashing());
+        QCOMPARE(shown().convertToFormat(QImage::Format_RGB32), still);
+        form.showNormal();
+        QTRY_VERIFY(form.Flashing());
+        form.hide();
+        QVERIFY(!form.Flashing());
+        form.show();
+        QVERIFY(form.Flashing());
         Item(form, "Spectrum colours")->trigger();
         QVERIFY(!form.Flashing());
     }

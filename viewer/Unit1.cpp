@@ -87,7 +87,7 @@ void TForm1::Show(files::NativeString path)
     Image1->setPicture(ScreenToBitmap(stream, ending, Choices()), std::move(path));
     shownFile_ = std::move(stream);
     shownEnding_ = std::move(ending);
-    StartOrStopFlashing();
+    FindFlashCells();
 }
 
 void TForm1::ShowAgain()
@@ -95,19 +95,51 @@ void TForm1::ShowAgain()
     if (Image1->Picture().isNull())
         return;
     Image1->setPicture(ScreenToBitmap(shownFile_, shownEnding_, Choices()), Image1->Source());
+    FindFlashCells();
+}
+
+void TForm1::FindFlashCells()
+{
+    flashFrame_ = QImage();
+    const screen::Recognised recognised =
+        screen::Recognise(shownEnding_, screen::AsBytes(shownFile_), Choices().formats);
+    hasFlashCells_ =
+        !Image1->Picture().isNull() && screen::Flashes(recognised, screen::AsBytes(shownFile_), Choices().colours);
     StartOrStopFlashing();
 }
 
+// A picture that flashes flashes while the window is on show; hidden or
+// minimised, it rests in its still phase and no timer runs.
 void TForm1::StartOrStopFlashing()
 {
-    flashFrame_ = QImage();
+    if (hasFlashCells_ && isVisible() && !isMinimized()) {
+        if (!flashTimer_.isActive())
+            flashTimer_.start();
+        return;
+    }
+    flashTimer_.stop();
+    if (flashPhase_)
+        Image1->setFrame(QImage());
     flashPhase_ = false;
-    const screen::Recognised recognised =
-        screen::Recognise(shownEnding_, screen::AsBytes(shownFile_), Choices().formats);
-    if (!Image1->Picture().isNull() && screen::Flashes(recognised, screen::AsBytes(shownFile_), Choices().colours))
-        flashTimer_.start();
-    else
-        flashTimer_.stop();
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    StartOrStopFlashing();
+}
+
+void TForm1::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    StartOrStopFlashing();
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        StartOrStopFlashing();
 }
 
 void TForm1::Flash()

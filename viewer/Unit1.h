@@ -66,7 +66,8 @@ public:
     void SetChoices(screen::Choices choices);
     TChoicesMenu* ChoicesMenu() const { return choicesMenu_; }
     // FLASH cells swap ink and paper every 16 frames of 50 Hz, while a
-    // picture with such cells is shown in the Spectrum colours.
+    // picture with such cells is shown in the Spectrum colours and the
+    // window is on show.
     static constexpr std::chrono::milliseconds kFlashInterval{320};
     bool Flashing() const { return flashTimer_.isActive(); }
 
@@ -81,8 +82,16 @@ private:
     void Show(files::NativeString path);
     // Shows the file read last again, as the choices now say.
     void ShowAgain();
+    void FindFlashCells();
     void StartOrStopFlashing();
     void Flash();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
     // Reads the folder, waiting up to `wait` for it; selects `select` once read.
     void ListScreenFiles(files::NativeString select, std::chrono::milliseconds wait);
 
@@ -92,5 +101,6 @@ private:
     std::string shownEnding_;
     QTimer flashTimer_;
     QImage flashFrame_;  // the picture in the other phase, made once
+    bool hasFlashCells_ = false;
     bool flashPhase_ = false;
 };
