@@ -3,7 +3,6 @@
 // channel is (a + b) div 2 of the two frames' colours. 13824 bytes.
 #include "cells.h"
 
-#include <array>
 #include <vector>
 
 namespace screen::detail {
@@ -17,19 +16,25 @@ using Frame = AttributedLayout<CellAttributes>;
 // Each channel's average, rounded down; the top bytes are equal.
 constexpr Pixel Mix(Pixel a, Pixel b) { return (a & b) + (((a ^ b) & 0xFEFEFEFEu) >> 1); }
 
-// The four colours a pixel of a cell can take, by its bit in each frame:
+// The four lanes a pixel of a cell can take, by its bit in each frame:
 // `base` with neither set; xor `first` for frame one's bit, `second` for
 // frame two's, and `both` when both are set.
+template <typename Lane>
 struct MixedCell {
-    Pixel base, first, second, both;
+    Lane base, first, second, both;
 };
 
-MixedCell MixCell(const CellColours<Pixel>& cells, std::uint8_t attribute1, std::uint8_t attribute2)
+// `combine` makes one lane of frame one's and frame two's.
+template <typename Lane, typename Combine>
+MixedCell<Lane> MixCell(const CellColours<Lane>& cells, std::uint8_t attribute1, std::uint8_t attribute2,
+                        Combine combine)
 {
-    const Pixel paper1 = cells.paper[attribute1], ink1 = paper1 ^ cells.difference[attribute1];
-    const Pixel paper2 = cells.paper[attribute2], ink2 = paper2 ^ cells.difference[attribute2];
-    const Pixel none = Mix(paper1, paper2), one = Mix(ink1, paper2), two = Mix(paper1, ink2), all = Mix(ink1, ink2);
-    return {none, one ^ none, two ^ none, all ^ one ^ two ^ none};
+    const Lane paper1 = cells.paper[attribute1], ink1 = static_cast<Lane>(paper1 ^ cells.difference[attribute1]);
+    const Lane paper2 = cells.paper[attribute2], ink2 = static_cast<Lane>(paper2 ^ cells.difference[attribute2]);
+    const Lane none = combine(paper1, paper2), one = combine(ink1, paper2), two = combine(paper1, ink2),
+               all = combine(ink1, ink2);
+    return {none, static_cast<Lane>(one ^ none), static_cast<Lane>(two ^ none),
+            static_cast<Lane>(all ^ one ^ two ^ none)};
 }
 
 // Cell by cell, each cell's eight lines with its colours held in registers
@@ -44,7 +49,7 @@ template <typename Vector>
     for (int cellRow = 0; cellRow < kHeight / 8; ++cellRow)
         for (std::size_t b = 0; b < kBytesPerRow; ++b) {
             const std::size_t attribute = AttributeRowOffset(8 * cellRow) + b;
-            const MixedCell cell = MixCell(cells, frames[attribute], second[attribute]);
+            const MixedCell<Pixel> cell = MixCell(cells, frames[attribute], second[attribute], Mix);
             const Vector base = Vector{} + cell.base, first = Vector{} + cell.first, other = Vector{} + cell.second,
                          both = Vector{} + cell.both;
             for (int line = 0; line < 8; ++line) {
@@ -65,28 +70,11 @@ template <typename Vector>
 }
 
 #if defined(__x86_64__)
-ORVANE_WIDE_CELLS void DecodeMixedCellsWide(const std::uint8_t* frames, const CellColours<Pixel>& cells,
-                                                          Pixel* out)
+ORVANE_WIDE_CELLS void DecodeMixedCellsWide(const std::uint8_t* frames, const CellColours<Pixel>& cells, Pixel* out)
 {
     DecodeMixedCells<EightPixels>(frames, cells, out);
 }
 #endif
-
-// Each row of the two frames, one after the other, combined by `mix`
-// (frame one's row, frame two's row) into the first.
-template <typename Lane, typename Mixer>
-void DecodeFrames(std::span<const std::uint8_t> body, const CellColours<Lane>& cells, Mixer mix, Lane* out)
-{
-    std::array<Lane, kWidth> second;
-    for (int y = 0; y < kHeight; ++y) {
-        Lane* row = out + static_cast<std::size_t>(y) * kWidth;
-        DecodeCellRow<FourPixels>(body.data(), cells, CellAttributes, y, row);
-        DecodeCellRow<FourPixels>(body.data() + kFileSize, cells, CellAttributes, y, second.data());
-        for (std::size_t x = 0; x < kWidth; ++x)
-            row[x] = mix(row[x], second[x]);
-    }
-}
-
 
 // Index a · n + b stands for frame colours a and b, n the base palette's size.
 std::vector<Pixel> Palette(std::span<const std::uint8_t>, Colours colours)
@@ -100,11 +88,29 @@ std::vector<Pixel> Palette(std::span<const std::uint8_t>, Colours colours)
     return palette;
 }
 
+// Index a · n + b, cell by cell as for colours, eight one-byte lanes at a time.
 void DecodeIndices(std::span<const std::uint8_t> body, const DecodeChoices& choices, std::uint8_t* out)
 {
     const auto n = static_cast<unsigned>(BasePalette(choices.colours).size());
-    DecodeFrames(body, IndexCells(choices), [n](std::uint8_t a, std::uint8_t b) { return static_cast<std::uint8_t>(a * n + b); },
-                 out);
+    const auto combine = [n](std::uint8_t a, std::uint8_t b) { return static_cast<std::uint8_t>(a * n + b); };
+    const CellColours<std::uint8_t> cells = IndexCells(choices);
+    const std::uint8_t* frames = body.data();
+    const std::uint8_t* second = frames + kFileSize;
+    constexpr std::uint64_t kEveryLane = 0x0101010101010101u;
+    for (int cellRow = 0; cellRow < kHeight / 8; ++cellRow)
+        for (std::size_t b = 0; b < kBytesPerRow; ++b) {
+            const std::size_t attribute = AttributeRowOffset(8 * cellRow) + b;
+            const MixedCell<std::uint8_t> cell = MixCell(cells, frames[attribute], second[attribute], combine);
+            const std::uint64_t base = cell.base * kEveryLane, first = cell.first * kEveryLane,
+                                other = cell.second * kEveryLane, both = cell.both * kEveryLane;
+            for (int line = 0; line < 8; ++line) {
+                const int y = 8 * cellRow + line;
+                const std::size_t offset = PixelRowOffset(y) + b;
+                const std::uint64_t mask1 = kByteLaneMasks[frames[offset]], mask2 = kByteLaneMasks[second[offset]];
+                const std::uint64_t eight = base ^ (mask1 & first) ^ (mask2 & other) ^ (mask1 & mask2 & both);
+                std::memcpy(out + static_cast<std::size_t>(y) * kWidth + 8 * b, &eight, sizeof eight);
+            }
+        }
 }
 
 // The mixed colours straight away, not each frame's and then their mix.
