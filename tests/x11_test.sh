@@ -33,8 +33,10 @@ touch notes.txt
 odd_name="caf"$'\xe9'".scr"
 [[ ${#launcher[@]} -gt 0 ]] && odd_name=$'\xe6\x97\xa5\xe6\x9c\xac'".scr"
 head -c 6144 /dev/zero >"$odd_name" && head -c 768 /dev/zero | tr '\0' '\050' >>"$odd_name"
-# FLASH cells with INK 2 on PAPER 1 and no pixel set: blue, then red.
-head -c 6144 /dev/zero >z-flash.scr && head -c 768 /dev/zero | tr '\0' '\212' >>z-flash.scr
+# FLASH cells with INK 2 on PAPER 1 and no pixel set: blue, then red. In a
+# folder of its own, out of the list walked above.
+mkdir flash
+head -c 6144 /dev/zero >flash/flash.scr && head -c 768 /dev/zero | tr '\0' '\212' >>flash/flash.scr
 
 fail() {  # message
     echo "FAIL: $*"
@@ -134,7 +136,7 @@ expect_colour "$centre_x" "$centre_y" 00FFFF "Ctrl+B again, the plain ones"
 close
 
 # FLASH cells flash in the Spectrum colours.
-start --colours spectrum "$work/z-flash.scr"
+start --colours spectrum "$work/flash/flash.scr"
 expect_colour "$centre_x" "$centre_y" 0000D7 "a FLASH cell shows its paper"
 expect_colour "$centre_x" "$centre_y" D70000 "and then its ink"
 expect_colour "$centre_x" "$centre_y" 0000D7 "and its paper again"
