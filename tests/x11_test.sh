@@ -20,7 +20,8 @@ if [[ -z "${ORVANE_IN_X:-}" ]]; then
 fi
 
 work=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+pid=  # no program yet: the trap must not stop on an unset name
+trap 'if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
 # Choices the program saves go here, not to the user's own settings.
 export XDG_CONFIG_HOME=$work/config
 cd "$work"
