@@ -1,5 +1,7 @@
 #include "Plan.h"
 
+#include "QuotedName.h"
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -26,7 +28,7 @@ public:
     void AddJob(const NativeString& input, const NativeString& output)
     {
         if (!outputs_.insert(output).second) {
-            plan_.failures.push_back({input, "writes the same PNG as another input: " + files::ToText(output).toStdString()});
+            plan_.failures.push_back({input, "writes the same PNG as another input: " + QuotedPath(output)});
             return;
         }
         plan_.jobs.push_back({input, output});

@@ -3,6 +3,7 @@
 #include "Conversion.h"
 #include "Plan.h"
 #include "ProgressBar.h"
+#include "QuotedName.h"
 
 #include <QCoreApplication>
 
@@ -25,9 +26,6 @@ void CatchStopSignals()
     for (const int signal : {SIGINT, SIGBREAK})
         std::signal(signal, OnStopSignal);
 }
-
-// Names as UTF-8, which the program's manifest makes the console's encoding.
-std::string Printable(const files::NativeString& path) { return files::ToText(path).toStdString(); }
 #else
 void CatchStopSignals()
 {
@@ -37,14 +35,11 @@ void CatchStopSignals()
     for (const int signal : {SIGINT, SIGTERM, SIGHUP})
         sigaction(signal, &action, nullptr);
 }
-
-// Names exactly as the file system holds them.
-std::string Printable(const files::NativeString& path) { return path; }
 #endif
 
 std::string Line(const convert::Failure& failure)
 {
-    return "orvane-convert: " + Printable(failure.path) + ": " + failure.reason + "\n";
+    return "orvane-convert: " + convert::QuotedPath(failure.path) + ": " + failure.reason + "\n";
 }
 
 }  // namespace

@@ -44,7 +44,10 @@ void DecodeColours(std::span<const std::uint8_t> body, const DecodeChoices& choi
         Layout::DecodeColours({file, kFileSize}, choices, top, out);
 }
 
-bool HasFlash(std::span<const std::uint8_t> body) { return Layout::HasFlash(body.first(std::min(body.size(), kFileSize))); }
+bool HasFlash(std::span<const std::uint8_t> body)
+{
+    return Layout::HasFlash(body.first(std::min(body.size(), kFileSize)));
+}
 
 constexpr Format kScreen{"screen", "scr", 0, kWidth, kHeight, BasePaletteOf, DecodeIndices, DecodeColours, HasFlash};
 

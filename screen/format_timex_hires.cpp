@@ -30,7 +30,8 @@ template <typename Vector, typename Lane>
 [[gnu::always_inline]] inline void Decode(std::span<const std::uint8_t> body, Lane paper, Lane difference, Lane* out)
 {
     for (int y = 0; y < kHeight; ++y) {
-        const std::uint8_t* maps[2] = {body.data() + PixelRowOffset(y), body.data() + kPixelMapSize + PixelRowOffset(y)};
+        const std::uint8_t* first = body.data() + PixelRowOffset(y);
+        const std::uint8_t* maps[2] = {first, first + kPixelMapSize};
         Lane* row = out + static_cast<std::size_t>(2 * y) * kHiResWidth;
         for (std::size_t k = 0; k < 2 * kBytesPerRow; ++k) {
             if constexpr (std::is_same_v<Lane, Pixel>)
@@ -57,7 +58,8 @@ void DecodeIndices(std::span<const std::uint8_t> body, const DecodeChoices& choi
 
 void DecodeColours(std::span<const std::uint8_t> body, const DecodeChoices& choices, Pixel top, Pixel* out)
 {
-    const auto [paper, difference] = InkPaperLanes(body, choices.colours, ColourLane(BasePalette(choices.colours), top));
+    const auto lanes = ColourLane(BasePalette(choices.colours), top);
+    const auto [paper, difference] = InkPaperLanes(body, choices.colours, lanes);
 #if defined(__x86_64__)
     if (WideCells()) {
         DecodeWide(body, paper, difference, out);

@@ -68,7 +68,9 @@ bool StartsWith(std::span<const std::byte> file, std::string_view signature)
 {
     return file.size() >= signature.size() &&
            std::equal(signature.begin(), signature.end(), file.begin(),
-                      [](char s, std::byte b) { return static_cast<std::uint8_t>(s) == std::to_integer<std::uint8_t>(b); });
+                      [](char s, std::byte b) {
+                          return static_cast<std::uint8_t>(s) == std::to_integer<std::uint8_t>(b);
+                      });
 }
 
 // BMP: "BM", reserved zero bytes, and the size of a known info header.
@@ -99,14 +101,18 @@ bool IsPortableAnymap(std::span<const std::byte> file)
 }
 
 // HEIF, AVIF and other ISO media files: a box of type "ftyp" first.
-bool IsIsoMedia(std::span<const std::byte> file) { return StartsWith(file.subspan(std::min<std::size_t>(4, file.size())), "ftyp"); }
+bool IsIsoMedia(std::span<const std::byte> file)
+{
+    return StartsWith(file.subspan(std::min<std::size_t>(4, file.size())), "ftyp");
+}
 
 }  // namespace
 
 bool BeginsLikeOtherFormat(std::span<const std::byte> file) noexcept
 {
     const std::span<const std::byte> head = file.first(std::min(file.size(), kOtherFormatHeadSize));
-    return std::any_of(kSignatures.begin(), kSignatures.end(), [head](std::string_view s) { return StartsWith(head, s); }) ||
+    const auto begins = [head](std::string_view signature) { return StartsWith(head, signature); };
+    return std::any_of(kSignatures.begin(), kSignatures.end(), begins) ||
            IsBmp(head) || IsIcon(head) || IsIsoMedia(head);
 }
 

@@ -360,6 +360,36 @@ TEST_F(ConvertTest, SizeFitsTheScreensShapeInASquare)
     ExpectMeanOfFour(Png(Path("128.png")), screen);
 }
 
+// Each failure is one line, whatever its name holds: names that are not
+// plain are quoted and escaped as GNU tools quote them.
+TEST_F(ConvertTest, NamesInMessagesAreQuotedOnOneLine)
+{
+    struct Case {
+        Bytes name;
+        Bytes shown;  // after the folder's path, which is plain
+    };
+    const std::vector<Case> cases = {
+        {"plain-name_1.scr", "/plain-name_1.scr"},
+        {"caf\xc3\xa9.scr", "/caf\xc3\xa9.scr"},
+        {"a b.scr", "/a b.scr'"},
+        {"it's.scr", "/it's.scr\""},
+        {"it's $5.scr", "/it'\\''s $5.scr'"},
+        {"new\nline.scr", "/new'$'\\n''line.scr'"},
+        {"tab\t.scr", "/tab'$'\\t''.scr'"},
+        {"\xff.scr", "/'$'\\377''.scr'"},
+        {"x.scr\n", "/x.scr'$'\\n'"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(mkfifo(Path(c.name).c_str(), 0644), 0) << c.name;
+        const Outcome run = convert({Path(c.name)});
+        EXPECT_EQ(run.status, 1);
+        const char quote = c.shown.back() == '\'' || c.shown.back() == '"' ? c.shown.back() : '\0';
+        const Bytes expected = "orvane-convert: " + (quote ? Bytes(1, quote) : Bytes()) + root_ + c.shown +
+                               ": cannot open: Not a regular file\n";
+        EXPECT_EQ(run.err, expected) << c.name;
+    }
+}
+
 TEST_F(ConvertTest, UnreadableEntriesAreReportedAndTheRestConverted)
 {
     const QByteArray good1 = Screen("good1.scr", 7);
