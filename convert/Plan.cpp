@@ -3,6 +3,8 @@
 #include "QuotedName.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <map>
 #include <set>
 #include <string_view>
@@ -13,6 +15,23 @@ namespace {
 
 using files::NativeString;
 using files::NativeView;
+
+// One spelling for every way of naming the same place: absolute, without
+// "." steps or doubled separators ("d//a.png", "./d/a.png" and "d/a.png"
+// name one file). ".." stays: through a link to a folder it leads
+// elsewhere.
+NativeString SamePlace(const NativeString& path)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(path), error);
+    if (error)
+        return path;
+    std::filesystem::path place;
+    for (const std::filesystem::path& step : absolute)
+        if (!step.empty() && step != ".")
+            place /= step;
+    return place.native();
+}
 
 class Planner {
 public:
@@ -27,7 +46,7 @@ public:
 
     void AddJob(const NativeString& input, const NativeString& output)
     {
-        if (!outputs_.insert(output).second) {
+        if (!outputs_.insert(SamePlace(output)).second) {
             plan_.failures.push_back({input, "writes the same PNG as another input: " + QuotedPath(output)});
             return;
         }

@@ -45,7 +45,8 @@ struct Plan {
 // to theirs, and with `recursive` those of every folder below, not
 // following links to folders. With an output folder each PNG goes there
 // instead, at the same place under it as below the input folder; the
-// folders are made when the jobs run. Two inputs with one output fail.
+// folders are made when the jobs run. Two inputs with one output (however
+// the paths are spelt) fail.
 Plan MakePlan(const Request& request);
 
 // The folders that `jobs` write into, made if missing. Jobs whose folder

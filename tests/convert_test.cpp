@@ -657,6 +657,30 @@ TEST_F(ConvertTest, OneNameForTwoLayoutsIsReported)
     EXPECT_EQ(Png(Path("same.png")), mltReported ? screen::ToQImage(scr, "scr", all) : screen::ToQImage(mlt, "mlt", all));
 }
 
+// One file named through a folder and by name, however the paths are
+// spelt, is one PNG: the second is reported, not written twice.
+TEST_F(ConvertTest, OneFileNamedTwiceIsReported)
+{
+    ASSERT_EQ(mkdir(Path("d").c_str(), 0755), 0);
+    const QByteArray file = Screen("d/a.scr", 60);
+    const std::vector<std::vector<Bytes>> spellings = {
+        {Path("d"), Path("d/a.scr")},
+        {Path("d/"), Path("d/a.scr")},
+        {Path("d"), Path("d/./a.scr")},
+        {Path("d"), root_ + "//d//a.scr"},
+        {Path("d/a.scr"), Path("./d/a.scr")},
+    };
+    for (const std::vector<Bytes>& arguments : spellings) {
+        std::vector<Bytes> forced = {"--force"};
+        forced.insert(forced.end(), arguments.begin(), arguments.end());
+        const Outcome run = convert(forced);
+        EXPECT_EQ(run.status, 1) << arguments[0] << " " << arguments[1];
+        EXPECT_NE(run.err.find(": writes the same PNG as another input: "), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_EQ(Png(Path("d/a.png")), screen::ToQImage(file));
+    }
+}
+
 // The Timex hi-res picture is 512 x 384: --scale and --size start from it.
 TEST_F(ConvertTest, SizesFollowTheLayoutsPicture)
 {
