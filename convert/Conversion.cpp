@@ -37,6 +37,29 @@ Failure Describe(const Job& job, const std::exception& error)
     return {job.input, error.what()};
 }
 
+int WorkersWithinMemory(int workers, const Settings& settings)
+{
+    // The most a picture of the formats the run reads takes: the decoded
+    // palette picture, and the one written (1 byte a pixel, or 4 when
+    // smoothed smaller), twice over for its PNG, which is no larger.
+    std::size_t largest = 0;
+    const auto consider = [&](const screen::Format& format) {
+        const QSize size = PictureSize(settings.sizing, QSize(format.width, format.height));
+        const std::size_t bytesPerPixel = size.width() < format.width ? 4 : 1;
+        const std::size_t bytes = static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height()) *
+                                      bytesPerPixel +
+                                  static_cast<std::size_t>(format.width) * static_cast<std::size_t>(format.height);
+        largest = std::max(largest, 2 * bytes);
+    };
+    consider(screen::ScreenFormat());
+    if (settings.choices.formats == screen::Formats::All)
+        for (const screen::Format* format : screen::OtherFormats())
+            consider(*format);
+    const std::size_t perWorker = largest + (std::size_t{1} << 20);
+    const auto fit = static_cast<int>(std::min<std::size_t>(kWorkersMemory / perWorker, 1024));
+    return std::clamp(workers, 1, std::max(fit, 1));
+}
+
 void RunJobs(const std::vector<Job>& jobs, const Settings& settings, int workers, Progress& progress,
              const std::function<void(const Failure&)>& onFailure, const std::function<void()>& onTick)
 {
@@ -65,8 +88,9 @@ void RunJobs(const std::vector<Job>& jobs, const Settings& settings, int workers
         finished.notify_one();
     };
 
-    const std::size_t count = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(1, workers)), 1,
-                                                      std::max<std::size_t>(jobs.size(), 1));
+    const std::size_t count =
+        std::clamp<std::size_t>(static_cast<std::size_t>(WorkersWithinMemory(workers, settings)), 1,
+                                std::max<std::size_t>(jobs.size(), 1));
     std::vector<std::jthread> threads;
     threads.reserve(count);
     {

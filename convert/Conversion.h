@@ -50,4 +50,12 @@ void RunJobs(const std::vector<Job>& jobs, const Settings& settings, int workers
 // One worker per processor core.
 int DefaultWorkerCount();
 
+// Each worker holds one picture and its PNG at a time: this much memory in
+// all for them, whatever -j and --scale ask.
+inline constexpr std::size_t kWorkersMemory = std::size_t{192} << 20;
+
+// `workers`, or fewer when that many would hold more than kWorkersMemory
+// with the largest pictures `settings` can make; at least one.
+int WorkersWithinMemory(int workers, const Settings& settings);
+
 }  // namespace convert

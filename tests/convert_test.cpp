@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <ftw.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -655,6 +657,33 @@ TEST_F(ConvertTest, OneNameForTwoLayoutsIsReported)
     EXPECT_TRUE(mltReported != scrReported) << run.err;
     const screen::Choices all{screen::Colours::Plain, screen::Formats::All};
     EXPECT_EQ(Png(Path("same.png")), mltReported ? screen::ToQImage(scr, "scr", all) : screen::ToQImage(mlt, "mlt", all));
+}
+
+// However many workers are asked for, the pictures they hold at once stay
+// within the program's memory bound.
+TEST_F(ConvertTest, ManyWorkersOnLargePicturesStayWithinMemory)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer keeps freed memory back: resident sizes are not the program's own";
+#endif
+    for (int i = 0; i < 64; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "s%d.scr", i);
+        Screen(name, static_cast<std::uint32_t>(100 + i));
+    }
+    Screen("hires.scr", 200, 12289);
+    for (const std::vector<Bytes>& options : std::vector<std::vector<Bytes>>{
+             {"-j", "1000", "--scale", "16"}, {"-j", "1000", "--scale", "16", "--formats", "all"}}) {
+        std::vector<Bytes> arguments = options;
+        arguments.insert(arguments.end(), {"--force", root_});
+        const Outcome run = convert(arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+    }
+    EXPECT_EQ(QImageReader(QString::fromStdString(Path("hires.png"))).size(), QSize(512 * 16, 384 * 16));
+    // The largest resident size of any child this test has waited for.
+    rusage usage{};
+    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+    EXPECT_LE(usage.ru_maxrss, 256 * 1024) << "kB";
 }
 
 // One file named through a folder and by name, however the paths are
