@@ -93,7 +93,9 @@ QByteArray ReadPrefix(NativeView path, qsizetype maxBytes);
 // with no name yet (or, where the file system has none, a hidden temporary
 // one beside `path`) that takes the name `path` once complete, so that a
 // program stopped at any moment leaves no partial file. An existing `path`
-// is kept, and false returned, unless `replace`. Throws EFCreateError.
+// is kept, and false returned, unless `replace`; only a regular file is
+// ever replaced (a folder, FIFO, device or socket is refused). Throws
+// EFCreateError.
 bool WriteWhole(NativeView path, QByteArrayView bytes, bool replace);
 
 // Makes the folder `path` and any missing folders above it.

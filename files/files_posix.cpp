@@ -240,6 +240,12 @@ bool WriteWhole(NativeView path, QByteArrayView bytes, bool replace)
     const FolderAndName parts = SplitPath(path);
     constexpr mode_t kMode = 0666;  // less the umask, as any new file
 
+    // Only a regular file is ever replaced: a FIFO, a device or a socket
+    // under the name is another program's, and a rename would put a file
+    // in its place.
+    if (const std::optional<struct stat> status = StatusOf(path); status && !S_ISREG(status->st_mode))
+        throw EFCreateError(path, NotARegularFile(*status));
+
 #if defined(O_TMPFILE)
     // A file without a name vanishes with the process that holds it.
     if (const int fd = open(parts.folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kMode); fd >= 0) {

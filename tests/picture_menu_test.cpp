@@ -8,6 +8,10 @@
 #include <QMimeData>
 #include <QTest>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 // A window showing art.scr, its view resized to `view`.
@@ -114,6 +118,10 @@ private slots:
         QTest::newRow("cancelled") << QString() << QString();
         QTest::newRow("missing folder") << "%1/missing/saved.png" << "Cannot save picture %1/missing/saved.png";
         QTest::newRow("a folder's name") << "%1/sub" << "Cannot save picture %1/sub";
+#if !defined(_WIN32)
+        // Another program's: a FIFO is never replaced by a file.
+        QTest::newRow("a FIFO") << "%1/pipe.png" << "Cannot save picture %1/pipe.png: Not a regular file";
+#endif
     }
 
     void failedOrCancelledSaveLeavesNoFile()
@@ -122,6 +130,9 @@ private slots:
         QFETCH(QString, message);
         ShowingWindow window;
         window.folder.MakeFolder("sub");
+#if !defined(_WIN32)
+        window.folder.MakeFifo("pipe.png");
+#endif
         target.replace("%1", window.folder.Path());
         message.replace("%1", window.folder.Path());
         window.menu->setSaveChooser([&](QWidget*, const QString&) {
@@ -139,6 +150,11 @@ private slots:
             QVERIFY2(boxes.Shown().front().text.startsWith(message), qPrintable(boxes.Shown().front().text));
         }
         QCOMPARE(QDir(window.folder.Path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+#if !defined(_WIN32)
+        struct stat status {};
+        QCOMPARE(stat(window.folder.EntryPath("pipe.png").constData(), &status), 0);
+        QVERIFY(S_ISFIFO(status.st_mode));
+#endif
     }
 
     void nothingToCopyOrSaveBeforeAPictureIsShown()

@@ -11,7 +11,6 @@
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QMimeData>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <new>
@@ -148,19 +147,22 @@ void TPictureMenu::ZoomIn() { image_->setZoom(std::min(image_->ZoomShown() + 1, 
 
 void TPictureMenu::ZoomOut() { image_->setZoom(std::max(image_->ZoomShown() - 1, 1)); }
 
+// The PNG is made in memory, then written whole by the file layer, which
+// replaces only a regular file and leaves nothing behind when it fails.
 void TPictureMenu::WritePng(const QImage& picture, const QString& path)
 {
     const auto failed = [&path](const QString& reason) {
         return std::runtime_error(QStringLiteral("Cannot save picture %1: %2").arg(path, reason).toStdString());
     };
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw failed(file.errorString());
-    QImageWriter writer(&file, "png");
-    if (!writer.write(picture)) {
-        file.cancelWriting();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(picture))
         throw failed(writer.errorString());
+    try {
+        files::WriteWhole(files::FromText(path), png, true);
+    } catch (const files::EFCreateError& error) {
+        throw failed(QString::fromStdString(error.reason()));
     }
-    if (!file.commit())
-        throw failed(file.errorString());
 }

@@ -40,7 +40,8 @@ public:
     void ZoomIn();
     void ZoomOut();
 
-    // Writes `picture` as a PNG through a temporary file renamed into place.
+    // Writes `picture` as a PNG, whole or not at all; only a regular file
+    // is replaced.
     static void WritePng(const QImage& picture, const QString& path);
 
 private:
