@@ -37,6 +37,16 @@ std::size_t Utf8Length(std::string_view text, std::size_t at)
     return length;
 }
 
+// How many bytes of text start at `at`: a printable character or a whole
+// UTF-8 sequence; 0 for a control character or a byte that is not text.
+std::size_t TextLength(std::string_view name, std::size_t at)
+{
+    const auto c = static_cast<unsigned char>(name[at]);
+    if (c >= 0x80)
+        return Utf8Length(name, at);
+    return c >= 0x20 && c != 0x7F ? 1 : 0;
+}
+
 std::string Escaped(unsigned char c)
 {
     switch (c) {
@@ -79,8 +89,7 @@ std::string QuotedName(std::string_view name, char separator)
     // double quotes, as GNU does.
     bool control = false;
     for (std::size_t i = 0; i < name.size() && !control;) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        const std::size_t text = c >= 0x80 ? Utf8Length(name, i) : (c >= 0x20 && c != 0x7F ? 1 : 0);
+        const std::size_t text = TextLength(name, i);
         control = text == 0;
         i += text;
     }
@@ -90,7 +99,7 @@ std::string QuotedName(std::string_view name, char separator)
     std::string quoted = "'";
     for (std::size_t i = 0; i < name.size();) {
         const auto c = static_cast<unsigned char>(name[i]);
-        const std::size_t text = c >= 0x80 ? Utf8Length(name, i) : (c >= 0x20 && c != 0x7F ? 1 : 0);
+        const std::size_t text = TextLength(name, i);
         if (text == 0) {
             quoted += "'$'" + Escaped(c) + "''";
             ++i;

@@ -15,7 +15,8 @@ namespace convert {
 // every character is plain (letters, digits, "%+,-./:=@_^", and text beyond
 // ASCII); in double quotes when a single quote is all that needs them; else
 // in single quotes, a quote as '\'' and each control character or byte that
-// is not UTF-8 as $'\n', $'\t' or $'\ooo' between the quoted parts. `separator` is also plain: "\\" for Windows paths.
+// is not UTF-8 as $'\n', $'\t' or $'\ooo' between the quoted parts.
+// `separator` is also plain: '\\' for Windows paths.
 std::string QuotedName(std::string_view name, char separator = '/');
 
 // A path as messages show it: its bytes on POSIX, UTF-8 on Windows (which

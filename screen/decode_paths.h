@@ -4,6 +4,7 @@
 
 #include "screen.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -18,6 +19,12 @@ struct DecodePath {
 };
 
 void DecodePortable(const std::uint8_t* file, Pixel* out, Pixel top) noexcept;
+
+// The whole screen a file of any length stands for: the file itself when it
+// is long enough, else `padded`, filled with the file's bytes and, after
+// them, clear pixels and kMissingAttribute.
+const std::uint8_t* CompleteScreen(std::span<const std::uint8_t> file,
+                                   std::array<std::uint8_t, kFileSize>& padded) noexcept;
 
 // Every path built into this binary, the portable one first, then from
 // the slowest to the fastest.

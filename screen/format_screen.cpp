@@ -11,18 +11,6 @@ namespace {
 
 using File = std::array<std::uint8_t, kFileSize>;
 
-// The whole screen: `body` itself, or `padded` filled from it as the
-// decoder fills the bytes a short file lacks.
-const std::uint8_t* Complete(std::span<const std::uint8_t> body, File& padded) noexcept
-{
-    if (body.size() >= kFileSize)
-        return body.data();
-    std::fill_n(padded.begin() + kPixelMapOffset, kPixelMapSize, kMissingPixelByte);
-    std::fill_n(padded.begin() + kAttributeOffset, kAttributeSize, kMissingAttribute);
-    std::copy(body.begin(), body.end(), padded.begin());
-    return padded.data();
-}
-
 std::size_t CellAttributes(int y) { return AttributeRowOffset(y); }
 
 using Layout = AttributedLayout<CellAttributes>;
@@ -30,14 +18,14 @@ using Layout = AttributedLayout<CellAttributes>;
 void DecodeIndices(std::span<const std::uint8_t> body, const DecodeChoices& choices, std::uint8_t* out)
 {
     File padded;
-    Layout::DecodeIndices({Complete(body, padded), kFileSize}, choices, out);
+    Layout::DecodeIndices({CompleteScreen(body, padded), kFileSize}, choices, out);
 }
 
 // The plain colours are the decoder's own, on its fastest path.
 void DecodeColours(std::span<const std::uint8_t> body, const DecodeChoices& choices, Pixel top, Pixel* out)
 {
     File padded;
-    const std::uint8_t* file = Complete(body, padded);
+    const std::uint8_t* file = CompleteScreen(body, padded);
     if (choices.colours == Colours::Plain)
         FastestDecodePath()(file, out, top);
     else

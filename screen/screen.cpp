@@ -25,18 +25,24 @@ void DecodePortable(const std::uint8_t* file, Pixel* out, Pixel top) noexcept
     }
 }
 
+const std::uint8_t* CompleteScreen(std::span<const std::uint8_t> file,
+                                   std::array<std::uint8_t, kFileSize>& padded) noexcept
+{
+    if (file.size() >= kFileSize)
+        return file.data();
+    std::fill_n(padded.begin() + kPixelMapOffset, kPixelMapSize, kMissingPixelByte);
+    std::fill_n(padded.begin() + kAttributeOffset, kAttributeSize, kMissingAttribute);
+    std::copy(file.begin(), file.end(), padded.begin());
+    return padded.data();
+}
+
 }  // namespace detail
 
 void Decode(std::span<const std::byte> file, std::span<Pixel, kPixelCount> out, TopByte top) noexcept
 {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
     std::array<std::uint8_t, kFileSize> padded;
-    if (file.size() < kFileSize) {
-        std::fill_n(padded.begin() + kPixelMapOffset, kPixelMapSize, kMissingPixelByte);
-        std::fill_n(padded.begin() + kAttributeOffset, kAttributeSize, kMissingAttribute);
-        std::copy_n(bytes, file.size(), padded.begin());
-        bytes = padded.data();
-    }
+    const std::uint8_t* bytes =
+        detail::CompleteScreen({reinterpret_cast<const std::uint8_t*>(file.data()), file.size()}, padded);
     detail::FastestDecodePath()(bytes, out.data(), static_cast<Pixel>(top));
 }
 

@@ -7,7 +7,7 @@
 #include "TListBox.h"
 #include "Unit1.h"
 #include "screen_qt.h"
-#include "support/FormatsClosedForm.h"
+#include "support/ClosedFormImage.h"
 #include "support/ViewerTestSupport.h"
 
 #include <QClipboard>
@@ -28,17 +28,6 @@ QString SettingsFile()
 }
 
 void ForgetChoices() { QFile::remove(SettingsFile()); }
-
-QImage ClosedFormImage(const std::string& format, const QByteArray& file, bool spectrum, bool flashPhase = false)
-{
-    const closed_form::Picture picture =
-        closed_form::Decode(format, closed_form::Bytes(file.begin(), file.end()), {spectrum, flashPhase});
-    QImage image(picture.width, picture.height, QImage::Format_RGB32);
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x)
-            image.setPixel(x, y, 0xFF000000 | picture.pixels[static_cast<std::size_t>(y * picture.width + x)]);
-    return image;
-}
 
 // A screen whose top-left cell flashes: INK 2 on PAPER 1, BRIGHT, FLASH;
 // its left half set.

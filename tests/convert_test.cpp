@@ -263,6 +263,17 @@ protected:
         return file;
     }
 
+    // Writes the file `name` and converts it alone with `options`, which
+    // must succeed; returns what was written.
+    QByteArray ConvertNamed(const Bytes& name, std::uint32_t seed, qsizetype size, std::vector<Bytes> options)
+    {
+        const QByteArray file = Screen(name, seed, size);
+        options.push_back(Path(name));
+        const Outcome run = convert(options);
+        EXPECT_EQ(run.status, 0) << name << ": " << run.err;
+        return file;
+    }
+
     Folder config_;
     std::optional<std::string> userConfig_;
     Folder temporary_;
@@ -298,11 +309,7 @@ TEST_F(ConvertTest, OutputNamesAndShortFiles)
     };
     std::uint32_t seed = 10;
     for (const Case& c : cases) {
-        const QByteArray file = Screen(c.input, ++seed, c.size);
-        std::vector<Bytes> arguments = c.options;
-        arguments.push_back(Path(c.input));
-        const Outcome run = convert(arguments);
-        EXPECT_EQ(run.status, 0) << c.input << ": " << run.err;
+        const QByteArray file = ConvertNamed(c.input, ++seed, c.size, c.options);
         EXPECT_EQ(Png(Path(c.output)), screen::ToQImage(file)) << c.input;
     }
 }
@@ -629,11 +636,7 @@ TEST_F(ConvertTest, NamedFilesOfOtherEndings)
     };
     std::uint32_t seed = 40;
     for (const Case& c : cases) {
-        const QByteArray file = Screen(c.input, ++seed, c.size);
-        std::vector<Bytes> arguments = c.options;
-        arguments.push_back(Path(c.input));
-        const Outcome run = convert(arguments);
-        EXPECT_EQ(run.status, 0) << c.input << ": " << run.err;
+        const QByteArray file = ConvertNamed(c.input, ++seed, c.size, c.options);
         EXPECT_EQ(Png(Path(c.output)), screen::ToQImage(file, Ending(c.input), {screen::Colours::Plain, c.formats}))
             << c.input;
     }

@@ -7,7 +7,7 @@
 // formats_read_test --write-expected writes the expected pictures anew.
 #include "SavedChoices.h"
 #include "screen_qt.h"
-#include "support/FormatsClosedForm.h"
+#include "support/ClosedFormImage.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -61,13 +61,7 @@ std::string EndingOf(const QString& path) { return screen::EndingOf(std::string_
 
 QImage ClosedFormImage(const std::string& format, const QByteArray& file, screen::Colours colours)
 {
-    const closed_form::Picture picture = closed_form::Decode(
-        format, closed_form::Bytes(file.begin(), file.end()), {colours == screen::Colours::Spectrum, false});
-    QImage image(picture.width, picture.height, QImage::Format_RGB32);
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x)
-            image.setPixel(x, y, 0xFF000000 | picture.pixels[static_cast<std::size_t>(y * picture.width + x)]);
-    return image;
+    return ::ClosedFormImage(format, file, colours == screen::Colours::Spectrum);
 }
 
 QString ExpectedPath(const Sample& sample, screen::Colours colours)

@@ -53,6 +53,19 @@ QString SuggestedPath(const files::NativeString& source)
     return path + QStringLiteral(".png");
 }
 
+// `picture` as PNG bytes; none, and the reason in `error`, when it cannot be.
+QByteArray PngOf(const QImage& picture, QString& error)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (writer.write(picture))
+        return png;
+    error = writer.errorString();
+    return {};
+}
+
 QAction* AddAction(QWidget* widget, const QString& text, const QKeySequence& shortcut)
 {
     auto* action = new QAction(text, widget);
@@ -119,11 +132,8 @@ void TPictureMenu::CopyPicture()
         return;
     auto* data = new QMimeData;
     data->setImageData(picture);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    data->setData(QStringLiteral("image/png"), png);
+    QString error;
+    data->setData(QStringLiteral("image/png"), PngOf(picture, error));
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
@@ -154,12 +164,10 @@ void TPictureMenu::WritePng(const QImage& picture, const QString& path)
     const auto failed = [&path](const QString& reason) {
         return std::runtime_error(QStringLiteral("Cannot save picture %1: %2").arg(path, reason).toStdString());
     };
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(picture))
-        throw failed(writer.errorString());
+    QString error;
+    const QByteArray png = PngOf(picture, error);
+    if (png.isEmpty())
+        throw failed(error);
     try {
         files::WriteWhole(files::FromText(path), png, true);
     } catch (const files::EFCreateError& error) {
