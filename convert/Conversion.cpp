@@ -9,6 +9,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 
 namespace convert {
@@ -60,14 +61,14 @@ int WorkersWithinMemory(int workers, const Settings& settings)
     return std::clamp(workers, 1, std::max(fit, 1));
 }
 
-void RunJobs(const std::vector<Job>& jobs, const Settings& settings, int workers, Progress& progress,
-             const std::function<void(const Failure&)>& onFailure, const std::function<void()>& onTick)
+std::string RunJobs(const std::vector<Job>& jobs, const Settings& settings, int workers, Progress& progress,
+                    const std::function<void(const Failure&)>& onFailure, const std::function<void()>& onTick)
 {
     std::atomic<std::size_t> next{0};
     std::mutex mutex;  // guards onFailure and `running`
     std::condition_variable finished;
     std::size_t running = 0;
-    const auto work = [&] {
+    const auto work = [&](bool alone) {
         for (;;) {
             if (progress.stop.load(std::memory_order_relaxed))
                 break;
@@ -82,6 +83,8 @@ void RunJobs(const std::vector<Job>& jobs, const Settings& settings, int workers
                 onFailure(Describe(jobs[index], error));
             }
             progress.done.fetch_add(1, std::memory_order_relaxed);
+            if (alone && onTick)
+                onTick();
         }
         const std::lock_guard lock(mutex);
         --running;
@@ -91,14 +94,30 @@ void RunJobs(const std::vector<Job>& jobs, const Settings& settings, int workers
     const std::size_t count =
         std::clamp<std::size_t>(static_cast<std::size_t>(WorkersWithinMemory(workers, settings)), 1,
                                 std::max<std::size_t>(jobs.size(), 1));
+    std::string refused;
     std::vector<std::jthread> threads;
     threads.reserve(count);
-    {
+    for (std::size_t i = 0; i < count; ++i) {
         const std::lock_guard lock(mutex);
-        running = count;
+        try {
+            threads.emplace_back(work, false);
+        } catch (const std::system_error& error) {
+            // Out of threads, or of memory for their stacks: the workers
+            // started do the work.
+            refused = error.code().message();
+            break;
+        } catch (const std::bad_alloc&) {
+            refused = "out of memory";
+            break;
+        }
+        ++running;
     }
-    for (std::size_t i = 0; i < count; ++i)
-        threads.emplace_back(work);
+    if (threads.empty()) {
+        // Not one: this thread does it alone.
+        running = 1;
+        work(true);
+        return refused;
+    }
     std::unique_lock lock(mutex);
     while (!finished.wait_for(lock, kTickInterval, [&] { return running == 0; })) {
         if (onTick) {
@@ -107,6 +126,7 @@ void RunJobs(const std::vector<Job>& jobs, const Settings& settings, int workers
             lock.lock();
         }
     }
+    return refused;
 }
 
 int DefaultWorkerCount() { return std::max(1, QThread::idealThreadCount()); }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace convert {
@@ -42,9 +43,11 @@ struct Progress {
 // and returns when all have finished or, after `progress.stop`, those
 // started. `onFailure` is called, from any worker but one at a time, for
 // each failed job; `onTick`, from the calling thread, every kTickInterval
-// while they run.
+// while they run. When the system starts fewer threads (none: the calling
+// thread does the work, ticking after each job), returns its reason;
+// otherwise nothing.
 inline constexpr std::chrono::milliseconds kTickInterval{100};
-void RunJobs(const std::vector<Job>& jobs, const Settings& settings, int workers, Progress& progress,
+std::string RunJobs(const std::vector<Job>& jobs, const Settings& settings, int workers, Progress& progress,
              const std::function<void(const Failure&)>& onFailure, const std::function<void()>& onTick = {});
 
 // One worker per processor core.

@@ -57,7 +57,13 @@ public:
     // beside them), and below with --recursive.
     void AddFolder(const NativeString& folder, const NativeString& outputFolder)
     {
-        const files::NameList names = files::FindScreenFiles(folder, nullptr, request_.formats);
+        std::string failure;
+        const files::NameList names = files::FindScreenFiles(folder, nullptr, request_.formats, &failure);
+        if (!failure.empty()) {
+            plan_.failures.push_back({folder, "cannot read the folder: " + failure});
+            if (names.Size() == 0)
+                return;
+        }
         for (std::size_t i = 0; i < names.Size(); ++i) {
             const NativeString path = files::Join(folder, names[i]);
             if (files::KindOf(path) != files::EntryKind::Folder)
@@ -67,11 +73,10 @@ public:
         if (!request_.recursive)
             return;
         std::vector<NativeString> subfolders;
-        files::ForEachEntry(folder, [&](NativeView name) {
-            if (files::IsFolderItself(files::Join(folder, name)))
-                subfolders.emplace_back(name);
-            return true;
-        });
+        const std::string subfolderFailure =
+            files::ForEachSubfolder(folder, [&](NativeView name) { subfolders.emplace_back(name); });
+        if (!subfolderFailure.empty() && failure.empty())
+            plan_.failures.push_back({folder, "cannot read the folder: " + subfolderFailure});
         std::sort(subfolders.begin(), subfolders.end());
         for (const NativeString& name : subfolders)
             AddFolder(files::Join(folder, name), outputFolder.empty() ? NativeString() : files::Join(outputFolder, name));
@@ -131,6 +136,7 @@ void MakeOutputFolders(std::vector<Job>& jobs, std::vector<Failure>& failures)
         if (isNew) {
             try {
                 files::MakeFolders(folder);
+                files::ClearStaleTemporaries(folder);
             } catch (const files::EFCreateError& error) {
                 where->second = false;
                 failures.push_back({folder, "cannot make the folder: " + error.reason()});

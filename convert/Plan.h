@@ -46,11 +46,13 @@ struct Plan {
 // following links to folders. With an output folder each PNG goes there
 // instead, at the same place under it as below the input folder; the
 // folders are made when the jobs run. Two inputs with one output (however
-// the paths are spelt) fail.
+// the paths are spelt) fail, and so does each folder that cannot be read
+// whole, with the system's reason.
 Plan MakePlan(const Request& request);
 
-// The folders that `jobs` write into, made if missing. Jobs whose folder
-// cannot be made are moved to `failures`.
+// The folders that `jobs` write into, made if missing, and cleared of the
+// temporary files that a killed run left in them. Jobs whose folder cannot
+// be made are moved to `failures`.
 void MakeOutputFolders(std::vector<Job>& jobs, std::vector<Failure>& failures);
 
 }  // namespace convert

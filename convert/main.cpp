@@ -76,7 +76,7 @@ int main(int argc, char* argv[])
     convert::Progress progress;
     progress.stop = stopSignal != 0;  // stopped while the files were being found
     convert::ProgressBar bar(stderr, plan.jobs.size());
-    convert::RunJobs(
+    const std::string fewerWorkers = convert::RunJobs(
         plan.jobs, options.settings, options.workers, progress,
         [&bar](const convert::Failure& failure) { bar.Print(Line(failure)); },
         [&] {
@@ -85,6 +85,8 @@ int main(int argc, char* argv[])
             bar.Update(progress.done);
         });
     bar.Finish();
+    if (!fewerWorkers.empty())
+        std::fprintf(stderr, "orvane-convert: fewer workers than asked: %s\n", fewerWorkers.c_str());
 
     if (stopSignal != 0) {
         std::signal(stopSignal, SIG_DFL);

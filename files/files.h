@@ -74,14 +74,17 @@ inline NativeString Join(NativeView folder, NativeView name)
     return path;
 }
 
-// Whether `path` is a folder itself, not a link to one: what a walk down a
-// tree descends into without ever going round a loop of links.
-bool IsFolderItself(NativeView path);
-
 // Calls `visit` with the name of each entry of `folder` (the entries of
 // Join(folder, "")) but "." and "..", until it returns false. A folder that
-// is missing, unreadable or not a folder has no entries.
-void ForEachEntry(NativeView folder, const std::function<bool(NativeView name)>& visit);
+// is missing, unreadable or not a folder has no entries. Returns why the
+// listing failed or ended early, in the system's words; empty when it read
+// every entry or `visit` stopped it.
+std::string ForEachEntry(NativeView folder, const std::function<bool(NativeView name)>& visit);
+
+// Calls `visit` with the name of each entry of `folder` that is a folder
+// itself, not a link to one: what a walk down a tree descends into without
+// ever going round a loop of links. Returns as ForEachEntry.
+std::string ForEachSubfolder(NativeView folder, const std::function<void(NativeView name)>& visit);
 
 // The first `maxBytes` bytes of the regular file at `path` (or all of a
 // shorter one). Anything but a regular file, or a link to one, is refused
@@ -99,8 +102,21 @@ QByteArray ReadPrefix(NativeView path, qsizetype maxBytes);
 bool WriteWhole(NativeView path, QByteArrayView bytes, bool replace);
 
 // Makes the folder `path` and any missing folders above it.
-// Throws EFCreateError.
+// Throws EFCreateError, also when something else holds one of the names.
 void MakeFolders(NativeView path);
+
+// Removes the hidden temporary files that WriteWhole left in `folder` when
+// its program was killed while writing: those whose program no longer runs
+// and that are older than a minute. Nothing else is touched; what cannot be
+// removed stays.
+void ClearStaleTemporaries(NativeView folder);
+
+namespace detail {
+// Tests only: which way WriteWhole gives a finished file its name where the
+// system offers several, from the best (Any) to the last resort.
+enum class WriteWay { Any, NamedRenameNoReplace, NamedHardLink, NamedReserved };
+inline std::atomic<WriteWay> writeWay{WriteWay::Any};
+}  // namespace detail
 
 // The failures of reading and writing a file, each carrying the text the
 // window shows and, for programs that name the cause, the system's reason.
@@ -208,10 +224,11 @@ struct ListingProgress {
 // The screen files of `folder`: every entry whose name IsScreenFileName
 // under `formats`, whatever its kind, in natural order: numbers by value ("a2" before
 // "a10"), then letters without regard to case, then the names' own units,
-// so that the order is stable. A missing or unreadable folder gives none.
+// so that the order is stable. A missing or unreadable folder gives none,
+// and `failure`, if given, the reason (empty when the listing succeeded).
 // With `progress`, it counts the entries read and, cancelled, stops early
 // with an empty list.
 NameList FindScreenFiles(NativeView folder, ListingProgress* progress = nullptr,
-                         screen::Formats formats = screen::Formats::Screen);
+                         screen::Formats formats = screen::Formats::Screen, std::string* failure = nullptr);
 
 }  // namespace files

@@ -1,5 +1,6 @@
 // The file layer on POSIX systems: names are the file system's bytes.
 #include "files.h"
+#include "temporary_names.h"
 
 #include <QFile>
 
@@ -11,6 +12,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
@@ -107,22 +111,46 @@ std::int64_t SizeOf(NativeView path)
     return status ? status->st_size : -1;
 }
 
-bool IsFolderItself(NativeView path)
-{
-    struct stat status {};
-    return lstat(NativeString(path).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
+namespace {
 
-void ForEachEntry(NativeView folder, const std::function<bool(NativeView)>& visit)
+// Lists `folder` as ForEachEntry does, handing `visit` the open folder too.
+std::string ListFolder(NativeView folder, const std::function<bool(DIR* dir, const dirent& entry)>& visit)
 {
     const std::unique_ptr<DIR, DirCloser> dir(opendir(Join(folder, {}).c_str()));
     if (!dir)
-        return;
-    while (const dirent* entry = readdir(dir.get())) {
+        return Reason(errno);
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(dir.get());
+        if (!entry)
+            return errno == 0 ? std::string() : Reason(errno);
         const NativeView name(entry->d_name);
-        if (name != "." && name != ".." && !visit(name))
-            return;
+        if (name != "." && name != ".." && !visit(dir.get(), *entry))
+            return {};
     }
+}
+
+}  // namespace
+
+std::string ForEachEntry(NativeView folder, const std::function<bool(NativeView)>& visit)
+{
+    return ListFolder(folder, [&visit](DIR*, const dirent& entry) { return visit(entry.d_name); });
+}
+
+std::string ForEachSubfolder(NativeView folder, const std::function<void(NativeView)>& visit)
+{
+    return ListFolder(folder, [&visit](DIR* dir, const dirent& entry) {
+        // Asked relative to the open folder: a path below a deep tree may be
+        // longer than the system takes.
+        struct stat status {};
+        const bool isFolder =
+            entry.d_type == DT_DIR ||
+            (entry.d_type == DT_UNKNOWN && fstatat(dirfd(dir), entry.d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+             S_ISDIR(status.st_mode));
+        if (isFolder)
+            visit(entry.d_name);
+        return true;
+    });
 }
 
 QByteArray ReadPrefix(NativeView path, qsizetype maxBytes)
@@ -187,16 +215,6 @@ bool WriteAll(int fd, QByteArrayView bytes)
     return true;
 }
 
-// A hidden name for a temporary file, different on each call and short
-// whatever the name of the file it stands in for.
-NativeString TemporaryName()
-{
-    static std::atomic<unsigned> counter{0};
-    NativeString name(".orvane-");
-    name.append(std::to_string(getpid())).append(1, '-').append(std::to_string(counter.fetch_add(1)));
-    return name.append(".tmp");
-}
-
 // Gives the open file `fd`, which has no name, the name `target`; false
 // with errno set if it cannot (EEXIST: `target` exists and is kept).
 bool LinkUnnamed(int fd, const NativeString& target)
@@ -205,30 +223,55 @@ bool LinkUnnamed(int fd, const NativeString& target)
     return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
+// Whether a system call's failure says that it is not supported here
+// (the file system's or the kernel's), rather than that it failed.
+bool Unsupported(int error) { return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP; }
+
+// Gives the complete file `temporary` the name `target` if the name is free;
+// false, if it is taken, with errno EEXIST. Each way is atomic against
+// another program making the same name; the last, for file systems with
+// neither an exclusive rename nor hard links, first makes `target` empty
+// and exclusively, then renames over it.
+bool NameIfFree(const NativeString& temporary, const NativeString& target)
+{
+    const detail::WriteWay way = detail::writeWay.load(std::memory_order_relaxed);
+    if (way == detail::WriteWay::Any || way == detail::WriteWay::NamedRenameNoReplace) {
+        if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+            return true;
+        if (!Unsupported(errno))
+            return false;
+    }
+    if (way != detail::WriteWay::NamedReserved) {
+        if (link(temporary.c_str(), target.c_str()) == 0) {
+            unlink(temporary.c_str());
+            return true;
+        }
+        if (!Unsupported(errno) && errno != EPERM)  // EPERM: no hard links here
+            return false;
+    }
+    const int reserved = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+    if (reserved < 0)
+        return false;
+    close(reserved);
+    if (rename(temporary.c_str(), target.c_str()) == 0)
+        return true;
+    const int error = errno;
+    unlink(target.c_str());
+    errno = error;
+    return false;
+}
+
 // Moves the complete file `temporary` to `target`, replacing it or not;
 // `temporary` is gone afterwards either way. False if `target` exists and
 // is kept.
 bool Publish(const NativeString& temporary, const NativeString& target, NativeView path, bool replace)
 {
-    if (replace) {
-        if (rename(temporary.c_str(), target.c_str()) == 0)
-            return true;
-    } else if (const bool linked = link(temporary.c_str(), target.c_str()) == 0; linked || errno == EEXIST) {
-        // A hard link makes the name only if it is free.
-        unlink(temporary.c_str());
-        return linked;
-    } else if (errno == EPERM || errno == ENOTSUP) {
-        // File systems without hard links: check, then rename.
-        struct stat status {};
-        if (lstat(target.c_str(), &status) == 0) {
-            unlink(temporary.c_str());
-            return false;
-        }
-        if (rename(temporary.c_str(), target.c_str()) == 0)
-            return true;
-    }
+    if (replace ? rename(temporary.c_str(), target.c_str()) == 0 : NameIfFree(temporary, target))
+        return true;
     const int error = errno;
     unlink(temporary.c_str());
+    if (!replace && error == EEXIST)
+        return false;
     throw EFCreateError(path, Reason(error));
 }
 
@@ -248,7 +291,8 @@ bool WriteWhole(NativeView path, QByteArrayView bytes, bool replace)
 
 #if defined(O_TMPFILE)
     // A file without a name vanishes with the process that holds it.
-    if (const int fd = open(parts.folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kMode); fd >= 0) {
+    const bool unnamed = detail::writeWay.load(std::memory_order_relaxed) == detail::WriteWay::Any;
+    if (const int fd = unnamed ? open(parts.folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kMode) : -1; fd >= 0) {
         const FileDescriptor file(fd);
         if (!WriteAll(file.get(), bytes))
             throw EFCreateError(path, Reason(errno));
@@ -260,7 +304,7 @@ bool WriteWhole(NativeView path, QByteArrayView bytes, bool replace)
         } else {
             // Linked under a temporary name first, then renamed over.
             for (int attempt = 0; attempt < 100; ++attempt) {
-                const NativeString temporary = Join(parts.folder, TemporaryName());
+                const NativeString temporary = Join(parts.folder, TemporaryName(static_cast<std::uint64_t>(getpid())));
                 if (LinkUnnamed(file.get(), temporary))
                     return Publish(temporary, target, path, true);
                 if (errno != EEXIST)
@@ -270,13 +314,13 @@ bool WriteWhole(NativeView path, QByteArrayView bytes, bool replace)
         // No /proc to link through: the named way below.
         if (errno != ENOENT)
             throw EFCreateError(path, Reason(errno));
-    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+    } else if (unnamed && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
         throw EFCreateError(path, Reason(errno));
     }
 #endif
 
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const NativeString temporary = Join(parts.folder, TemporaryName());
+        const NativeString temporary = Join(parts.folder, TemporaryName(static_cast<std::uint64_t>(getpid())));
         const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, kMode);
         if (fd < 0 && errno == EEXIST)
             continue;
@@ -301,8 +345,31 @@ void MakeFolders(NativeView path)
     const FolderAndName parts = SplitPath(whole);
     if (parts.folder != whole && parts.folder != "." && parts.folder != "/")
         MakeFolders(parts.folder);
-    if (mkdir(whole.c_str(), 0777) != 0 && errno != EEXIST)
+    // Made meanwhile by another program is as good; anything else under
+    // the name is not.
+    if (mkdir(whole.c_str(), 0777) != 0 && (errno != EEXIST || KindOf(whole) != EntryKind::Folder))
         throw EFCreateError(path, Reason(errno));
+}
+
+void ClearStaleTemporaries(NativeView folder)
+{
+    const int dir = open(Join(folder, {}).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return;
+    const FileDescriptor closer(dir);
+    const time_t minuteAgo = time(nullptr) - 60;
+    ForEachEntry(folder, [&](NativeView name) {
+        const std::optional<std::uint64_t> owner = TemporaryOwner(name);
+        if (!owner || *owner > static_cast<std::uint64_t>(std::numeric_limits<pid_t>::max()))
+            return true;
+        const bool running = kill(static_cast<pid_t>(*owner), 0) == 0 || errno != ESRCH;
+        const NativeString terminated(name);
+        struct stat status {};
+        if (!running && fstatat(dir, terminated.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode) && status.st_mtime < minuteAgo)
+            unlinkat(dir, terminated.c_str(), 0);
+        return true;
+    });
 }
 
 }  // namespace files

@@ -1,6 +1,7 @@
 // The file layer on Windows: names are UTF-16, exactly as the file system
 // holds them; nothing goes through the ANSI code page.
 #include "files.h"
+#include "temporary_names.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <new>
 #include <optional>
 #include <string>
@@ -220,11 +222,16 @@ std::int64_t SizeOf(NativeView path)
     return attributes ? attributes->size : -1;
 }
 
-void ForEachEntry(NativeView folder, const std::function<bool(NativeView)>& visit)
+namespace {
+
+// Lists `folder` as ForEachEntry does, handing `visit` each entry's data.
+std::string ListFolder(NativeView folder, const std::function<bool(const WIN32_FIND_DATAW& entry)>& visit)
 {
     const std::optional<NativeString> resolved = ResolvedPath(Join(folder, {}));
-    if (!resolved || IsDevice(*resolved))
-        return;
+    if (!resolved)
+        return Reason(GetLastError());
+    if (IsDevice(*resolved))
+        return kNotOnADisk;
     NativeString pattern = *resolved;
     if (!IsSeparator(pattern.back()))
         pattern += L'\\';
@@ -234,13 +241,34 @@ void ForEachEntry(NativeView folder, const std::function<bool(NativeView)>& visi
     WIN32_FIND_DATAW entry{};
     const FindHandle find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
                                            FIND_FIRST_EX_LARGE_FETCH));
-    if (find.get() == INVALID_HANDLE_VALUE)
-        return;
+    if (find.get() == INVALID_HANDLE_VALUE) {
+        // A drive's empty root has not even "." and "..".
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND ? std::string() : Reason(error);
+    }
     do {
         const NativeView name(entry.cFileName);
-        if (name != L"." && name != L".." && !visit(name))
-            return;
+        if (name != L"." && name != L".." && !visit(entry))
+            return {};
     } while (FindNextFileW(find.get(), &entry));
+    const DWORD error = GetLastError();
+    return error == ERROR_NO_MORE_FILES ? std::string() : Reason(error);
+}
+
+}  // namespace
+
+std::string ForEachEntry(NativeView folder, const std::function<bool(NativeView)>& visit)
+{
+    return ListFolder(folder, [&visit](const WIN32_FIND_DATAW& entry) { return visit(entry.cFileName); });
+}
+
+std::string ForEachSubfolder(NativeView folder, const std::function<void(NativeView)>& visit)
+{
+    return ListFolder(folder, [&visit](const WIN32_FIND_DATAW& entry) {
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            visit(entry.cFileName);
+        return true;
+    });
 }
 
 QByteArray ReadPrefix(NativeView path, qsizetype maxBytes)
@@ -294,24 +322,7 @@ QByteArray ReadPrefix(NativeView path, qsizetype maxBytes)
 }
 
 
-bool IsFolderItself(NativeView path)
-{
-    const std::optional<NativeString> resolved = ResolvedPath(path);
-    if (!resolved || IsDevice(*resolved))
-        return false;
-    const DWORD flags = GetFileAttributesW(resolved->c_str());
-    return flags != INVALID_FILE_ATTRIBUTES && (flags & FILE_ATTRIBUTE_DIRECTORY) &&
-           !(flags & FILE_ATTRIBUTE_REPARSE_POINT);
-}
-
 namespace {
-
-// A hidden temporary file's name, different on each call.
-NativeString TemporaryName()
-{
-    static std::atomic<unsigned> counter{0};
-    return L".orvane-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter.fetch_add(1)) + L".tmp";
-}
 
 // Writes all of `bytes` to `file`; false with the last error set if it cannot.
 bool WriteAll(HANDLE file, QByteArrayView bytes)
@@ -340,7 +351,7 @@ bool WriteWhole(NativeView path, QByteArrayView bytes, bool replace)
     const NativeString folder = SplitPath(*target).folder;
     for (int attempt = 0; attempt < 100; ++attempt) {
         // A resolved path takes backslashes only.
-        const NativeString temporary = folder + L'\\' + TemporaryName();
+        const NativeString temporary = folder + L'\\' + TemporaryName(GetCurrentProcessId());
         bool written = false;
         DWORD error = ERROR_SUCCESS;
         {
@@ -380,8 +391,44 @@ void MakeFolders(NativeView path)
     const std::optional<NativeString> resolved = ResolvedPath(whole);
     if (!resolved)
         throw EFCreateError(path, Reason(GetLastError()));
-    if (!CreateDirectoryW(resolved->c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
-        throw EFCreateError(path, Reason(GetLastError()));
+    // Made meanwhile by another program is as good; anything else under
+    // the name is not.
+    if (!CreateDirectoryW(resolved->c_str(), nullptr)) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_ALREADY_EXISTS || KindOf(whole) != EntryKind::Folder)
+            throw EFCreateError(path, Reason(error));
+    }
+}
+
+void ClearStaleTemporaries(NativeView folder)
+{
+    const std::optional<NativeString> resolved = ResolvedPath(folder);
+    if (!resolved || IsDevice(*resolved))
+        return;
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    const auto ticks = [](const FILETIME& time) {
+        return (std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
+    };
+    constexpr std::uint64_t kMinute = 60ull * 10'000'000;  // in 100 ns ticks
+    ListFolder(folder, [&](const WIN32_FIND_DATAW& entry) {
+        const std::optional<std::uint64_t> owner = TemporaryOwner(entry.cFileName);
+        if (!owner || *owner > MAXDWORD || (entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+            ticks(entry.ftLastWriteTime) + kMinute > ticks(now))
+            return true;
+        // A process that has ended may still be held open; it runs until
+        // its exit code is other than STILL_ACTIVE.
+        const Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(*owner)));
+        DWORD exitCode = 0;
+        const bool running = process.get() != nullptr &&
+                             (!GetExitCodeProcess(process.get(), &exitCode) || exitCode == STILL_ACTIVE);
+        if (!running && (process.get() != nullptr || GetLastError() == ERROR_INVALID_PARAMETER)) {
+            const NativeString path = *resolved + L'\\' + entry.cFileName;
+            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileW(path.c_str());
+        }
+        return true;
+    });
 }
 
 }  // namespace files

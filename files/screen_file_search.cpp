@@ -171,12 +171,12 @@ bool IsScreenFileName(NativeView name, screen::Formats formats)
                       [](NameChar c, char upper) { return AsciiUpper(c) == static_cast<NameChar>(upper); });
 }
 
-NameList FindScreenFiles(NativeView folder, ListingProgress* progress, screen::Formats formats)
+NameList FindScreenFiles(NativeView folder, ListingProgress* progress, screen::Formats formats, std::string* failure)
 {
     thread_local ListingBuffers buffers;
     buffers.Clear();
     NameList& found = buffers.found;
-    ForEachEntry(folder, [&found, progress, formats](NativeView name) {
+    std::string reason = ForEachEntry(folder, [&found, progress, formats](NativeView name) {
         if (IsScreenFileName(name, formats))
             found.Append(name);
         if (!progress)
@@ -184,6 +184,8 @@ NameList FindScreenFiles(NativeView folder, ListingProgress* progress, screen::F
         progress->entriesRead.fetch_add(1, std::memory_order_relaxed);
         return !progress->cancelled.load(std::memory_order_relaxed);
     });
+    if (failure)
+        *failure = std::move(reason);
     if (progress && progress->cancelled) {
         buffers.ReleaseIfLarge();
         return {};

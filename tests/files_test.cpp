@@ -2,6 +2,7 @@
 // window's tests cover the same calls as the user meets them.
 #include "files.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdint>
 #include <random>
@@ -16,7 +19,17 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -69,6 +82,45 @@ TEST(ForEachEntry, ListsEveryKindButDotAndDotDot)
     EXPECT_EQ(Entries(files::FromText(folder.path())), (std::set<NativeString>{Native("a.scr"), Native("sub")}));
     EXPECT_TRUE(Entries(files::FromText(folder.filePath("missing"))).empty());
     EXPECT_TRUE(Entries(files::FromText(folder.filePath("a.scr"))).empty());
+}
+
+// A listing that fails says why; one that succeeds, or that its visitor
+// stops, says nothing.
+TEST(ForEachEntry, NamesWhyAListingFailed)
+{
+    QTemporaryDir folder;
+    Write(folder.filePath("a.scr"), "x");
+    Write(folder.filePath("b.scr"), "x");
+    const auto all = [](files::NativeView) { return true; };
+    EXPECT_EQ(files::ForEachEntry(files::FromText(folder.path()), all), "");
+    EXPECT_EQ(files::ForEachEntry(files::FromText(folder.path()), [](files::NativeView) { return false; }), "");
+    EXPECT_NE(files::ForEachEntry(files::FromText(folder.filePath("missing")), all), "");
+    EXPECT_NE(files::ForEachEntry(files::FromText(folder.filePath("a.scr")), all), "");
+
+    std::string failure = "not set";
+    EXPECT_EQ(files::FindScreenFiles(files::FromText(folder.path()), nullptr, screen::Formats::Screen, &failure).Size(),
+              2u);
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(
+        files::FindScreenFiles(files::FromText(folder.filePath("missing")), nullptr, screen::Formats::Screen, &failure)
+            .Size(),
+        0u);
+    EXPECT_NE(failure, "");
+}
+
+TEST(ForEachSubfolder, GivesFoldersButNotLinksToThem)
+{
+    QTemporaryDir folder;
+    Write(folder.filePath("file"), "x");
+    ASSERT_TRUE(QDir(folder.path()).mkdir("sub"));
+    ASSERT_TRUE(QDir(folder.path()).mkdir("sub.scr"));
+    ASSERT_TRUE(QFile::link(folder.filePath("sub"), folder.filePath("link")));
+    std::set<NativeString> subfolders;
+    EXPECT_EQ(files::ForEachSubfolder(files::FromText(folder.path()),
+                                      [&subfolders](files::NativeView name) { subfolders.emplace(name); }),
+              "");
+    EXPECT_EQ(subfolders, (std::set<NativeString>{Native("sub"), Native("sub.scr")}));
+    EXPECT_NE(files::ForEachSubfolder(files::FromText(folder.filePath("missing")), [](files::NativeView) {}), "");
 }
 
 TEST(PathFromUrl, KeepsTheNameExactlyWithoutTrailingSlash)
@@ -169,6 +221,7 @@ TEST(FindScreenFiles, EachListingStandsAlone)
     files::ListingProgress cancelled;
     cancelled.cancelled = true;
     EXPECT_EQ(files::FindScreenFiles(bigPath, &cancelled).Size(), 0u);
+    EXPECT_EQ(cancelled.entriesRead, 1u);  // stopped at the first entry, not at the end
     EXPECT_EQ(Names(files::FindScreenFiles(smallPath)), smallNames);
     const std::vector<NativeString> bigNames = Names(files::FindScreenFiles(bigPath));
     ASSERT_EQ(bigNames.size(), 300u);
@@ -221,38 +274,68 @@ TEST(ReadPrefix, RefusalsNameTheirReason)
     EXPECT_EQ(reasonFor(folder.filePath("missing.scr")), missing);
 }
 
-TEST(IsFolderItself, IsTrueForAFolderButNotALinkToOne)
-{
-    QTemporaryDir folder;
-    Write(folder.filePath("file"), "x");
-    ASSERT_TRUE(QFile::link(folder.path(), folder.filePath("link")));
-    EXPECT_TRUE(files::IsFolderItself(files::FromText(folder.path())));
-    EXPECT_FALSE(files::IsFolderItself(files::FromText(folder.filePath("link"))));
-    EXPECT_FALSE(files::IsFolderItself(files::FromText(folder.filePath("file"))));
-    EXPECT_FALSE(files::IsFolderItself(files::FromText(folder.filePath("missing"))));
-}
-
 QByteArray Contents(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
 }
 
+// Sets the way WriteWhole names its files for as long as it lives.
+class WriteWayForTest {
+public:
+    explicit WriteWayForTest(files::detail::WriteWay way) { files::detail::writeWay = way; }
+    WriteWayForTest(const WriteWayForTest&) = delete;
+    WriteWayForTest& operator=(const WriteWayForTest&) = delete;
+    ~WriteWayForTest() { files::detail::writeWay = files::detail::WriteWay::Any; }
+};
+
+// Each way, down to the last resort of file systems without an exclusive
+// rename or hard links, keeps an existing file unless asked to replace it.
 TEST(WriteWhole, WritesNewFilesAndReplacesOnlyWhenAsked)
 {
-    QTemporaryDir folder;
-    const QString path = folder.filePath("a.png");
-    EXPECT_TRUE(files::WriteWhole(files::FromText(path), "first", false));
-    EXPECT_EQ(Contents(path), "first");
-    EXPECT_FALSE(files::WriteWhole(files::FromText(path), "second", false));
-    EXPECT_EQ(Contents(path), "first");
-    EXPECT_TRUE(files::WriteWhole(files::FromText(path), "third", true));
-    EXPECT_EQ(Contents(path), "third");
-    EXPECT_TRUE(files::WriteWhole(files::FromText(folder.filePath("empty.png")), "", false));
-    EXPECT_EQ(Contents(folder.filePath("empty.png")), "");
-    // No temporary file stays behind.
-    EXPECT_EQ(Entries(files::FromText(folder.path())), (std::set<NativeString>{Native("a.png"), Native("empty.png")}));
-    EXPECT_EQ(QFile(path).permissions() & QFileDevice::ReadOwner, QFileDevice::ReadOwner);
+    using files::detail::WriteWay;
+    for (const WriteWay way :
+         {WriteWay::Any, WriteWay::NamedRenameNoReplace, WriteWay::NamedHardLink, WriteWay::NamedReserved}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        const WriteWayForTest chosen(way);
+        QTemporaryDir folder;
+        const QString path = folder.filePath("a.png");
+        EXPECT_TRUE(files::WriteWhole(files::FromText(path), "first", false));
+        EXPECT_EQ(Contents(path), "first");
+        EXPECT_FALSE(files::WriteWhole(files::FromText(path), "second", false));
+        EXPECT_EQ(Contents(path), "first");
+        EXPECT_TRUE(files::WriteWhole(files::FromText(path), "third", true));
+        EXPECT_EQ(Contents(path), "third");
+        EXPECT_TRUE(files::WriteWhole(files::FromText(folder.filePath("empty.png")), "", false));
+        EXPECT_EQ(Contents(folder.filePath("empty.png")), "");
+        // No temporary file stays behind.
+        EXPECT_EQ(Entries(files::FromText(folder.path())), (std::set<NativeString>{Native("a.png"), Native("empty.png")}));
+        EXPECT_EQ(QFile(path).permissions() & QFileDevice::ReadOwner, QFileDevice::ReadOwner);
+    }
+}
+
+// Two programs writing one new name at once: one of them makes it, the
+// other keeps it and says so, whichever way the name is given.
+TEST(WriteWhole, OfTwoAtOnceOneWinsAndIsKept)
+{
+    using files::detail::WriteWay;
+    for (const WriteWay way :
+         {WriteWay::Any, WriteWay::NamedRenameNoReplace, WriteWay::NamedHardLink, WriteWay::NamedReserved}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        const WriteWayForTest chosen(way);
+        QTemporaryDir folder;
+        for (int round = 0; round < 200; ++round) {
+            const QString path = folder.filePath(QString("%1.png").arg(round));
+            bool made[2] = {};
+            std::thread first([&] { made[0] = files::WriteWhole(files::FromText(path), "first", false); });
+            std::thread second([&] { made[1] = files::WriteWhole(files::FromText(path), "second", false); });
+            first.join();
+            second.join();
+            ASSERT_NE(made[0], made[1]) << round;
+            EXPECT_EQ(Contents(path), made[0] ? "first" : "second") << round;
+        }
+        EXPECT_EQ(Entries(files::FromText(folder.path())).size(), 200u);
+    }
 }
 
 TEST(WriteWhole, KeepsNamesAsBytesAndRefusesAMissingFolder)
@@ -272,11 +355,133 @@ TEST(MakeFolders, MakesEachMissingFolderOnThePath)
     QTemporaryDir folder;
     const NativeString deep = files::FromText(folder.filePath("a/b/c"));
     files::MakeFolders(deep);
-    EXPECT_TRUE(files::IsFolderItself(deep));
+    EXPECT_EQ(files::KindOf(deep), files::EntryKind::Folder);
     files::MakeFolders(deep);  // already there
     Write(folder.filePath("file"), "x");
     EXPECT_THROW(files::MakeFolders(files::FromText(folder.filePath("file/d"))), files::EFCreateError);
+    EXPECT_THROW(files::MakeFolders(files::FromText(folder.filePath("file"))), files::EFCreateError);
 }
+
+// Two programs making the same folders at once both succeed.
+TEST(MakeFolders, ManyAtOnceAllSucceed)
+{
+    QTemporaryDir folder;
+    for (int round = 0; round < 20; ++round) {
+        const NativeString deep = files::FromText(folder.filePath(QString("%1/a/b/c/d").arg(round)));
+        std::atomic<int> failed{0};
+        std::vector<std::thread> makers;
+        for (int i = 0; i < 4; ++i)
+            makers.emplace_back([&] {
+                try {
+                    files::MakeFolders(deep);
+                } catch (const files::EFCreateError&) {
+                    ++failed;
+                }
+            });
+        for (std::thread& maker : makers)
+            maker.join();
+        EXPECT_EQ(failed, 0);
+        EXPECT_EQ(files::KindOf(deep), files::EntryKind::Folder);
+    }
+}
+
+// A temporary file of a writer that was killed is removed once it is a
+// minute old; one of a running program, a young one, and anything that only
+// looks alike stay.
+TEST(ClearStaleTemporaries, RemovesOnlyOldFilesOfEndedPrograms)
+{
+#if defined(_WIN32)
+    const std::uint64_t ended = 4000000;  // no such process
+    const std::uint64_t running = GetCurrentProcessId();
+#else
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    ASSERT_GT(child, 0);
+    waitpid(child, nullptr, 0);
+    const auto ended = static_cast<std::uint64_t>(child);
+    const auto running = static_cast<std::uint64_t>(getpid());
+#endif
+    QTemporaryDir folder;
+    const auto name = [](std::uint64_t owner, const char* rest) {
+        return QString(".orvane-%1-%2").arg(owner).arg(rest);
+    };
+    const QString stale = name(ended, "0.tmp"), young = name(ended, "1.tmp"), ofRunning = name(running, "2.tmp"),
+                  notTemporary = name(ended, "3.tmp.png"), badNumber = ".orvane-x-4.tmp";
+    const QString folderLikeOne = name(ended, "5.tmp");
+    for (const QString& file : {stale, young, ofRunning, notTemporary, badNumber})
+        Write(folder.filePath(file), "x");
+    ASSERT_TRUE(QDir(folder.path()).mkdir(folderLikeOne));
+    const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-120);
+    for (const QString& file : {stale, ofRunning, notTemporary, badNumber}) {
+        QFile handle(folder.filePath(file));
+        ASSERT_TRUE(handle.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(handle.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+
+    files::ClearStaleTemporaries(files::FromText(folder.path()));
+    std::set<NativeString> expected;
+    for (const QString& file : {young, ofRunning, notTemporary, badNumber, folderLikeOne})
+        expected.insert(files::FromText(file));
+    EXPECT_EQ(Entries(files::FromText(folder.path())), expected);
+}
+
+#if !defined(_WIN32)
+// A name that turns from a file into a FIFO between the check and the open
+// never makes the read wait for a writer that will not come.
+TEST(ReadPrefix, NeverWaitsOnAFifoSwappedInUnderTheName)
+{
+    QTemporaryDir folder;
+    const std::string base = files::FromText(folder.path());
+    Write(folder.filePath("file"), "x");
+    ASSERT_EQ(mkfifo((base + "/fifo").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("file", (base + "/to-file").c_str()), 0);
+    ASSERT_EQ(symlink("fifo", (base + "/to-fifo").c_str()), 0);
+    const std::string name = base + "/a.scr";
+
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        // Each swap is one atomic rename: the name always leads somewhere.
+        for (bool toFifo = true; !stop; toFifo = !toFifo) {
+            const std::string other = base + (toFifo ? "/fifo-link" : "/file-link");
+            symlink(toFifo ? "fifo" : "file", other.c_str());
+            rename(other.c_str(), name.c_str());
+        }
+    });
+    std::atomic<int> reads{0};
+    std::atomic<bool> giveUp{false}, readerDone{false};
+    std::thread reader([&] {
+        for (; reads < 40000 && !giveUp; ++reads) {
+            try {
+                files::ReadPrefix(name, 10);
+            } catch (const std::runtime_error&) {
+            }
+        }
+        readerDone = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int seen = -1;
+    while (!readerDone && std::chrono::steady_clock::now() < deadline) {
+        seen = reads;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (reads == seen)
+            break;  // no read finished in half a second: it waits on the FIFO
+    }
+    const bool finished = reads >= 40000;
+    // A read waiting on the FIFO is let go by a writer that opens and closes it.
+    giveUp = true;
+    while (!readerDone) {
+        const int writer = open((base + "/fifo").c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            close(writer);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    reader.join();
+    stop = true;
+    swapper.join();
+    EXPECT_TRUE(finished) << "a read waited on the FIFO after " << seen << " reads";
+}
+#endif
 
 TEST(Errors, CarryTheTextsTheUserSees)
 {
