@@ -20,7 +20,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -180,9 +182,13 @@ public:
     explicit Converter(Bytes folder) : folder_(std::move(folder)) {}
 
     // Starts the program; its standard error goes to `terminal` if given.
-    pid_t Start(const std::vector<Bytes>& arguments, const char* terminal = nullptr) const
+    // With `through`, the program is started by that command (found on the
+    // path), e.g. one that sets a limit first.
+    pid_t Start(const std::vector<Bytes>& arguments, const char* terminal = nullptr,
+                const std::vector<Bytes>& through = {}) const
     {
-        std::vector<Bytes> all = {ORVANE_CONVERT};
+        std::vector<Bytes> all = through;
+        all.push_back(ORVANE_CONVERT);
         all.insert(all.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (Bytes& argument : all)
@@ -197,7 +203,7 @@ public:
             posix_spawn_file_actions_addopen(&actions, 2, (folder_ + "/.stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                              0644);
         pid_t pid = -1;
-        posix_spawn(&pid, argv.front(), &actions, nullptr, argv.data(), environ);
+        posix_spawnp(&pid, argv.front(), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         return pid;
     }
@@ -219,6 +225,10 @@ public:
     }
 
     Outcome operator()(const std::vector<Bytes>& arguments) const { return Wait(Start(arguments)); }
+    Outcome Through(const std::vector<Bytes>& through, const std::vector<Bytes>& arguments) const
+    {
+        return Wait(Start(arguments, nullptr, through));
+    }
 
 private:
     Bytes folder_;  // where its output is caught
@@ -460,6 +470,7 @@ TEST_F(ConvertTest, WrongCommandLinesExitWithStatus2)
     const std::vector<std::vector<Bytes>> cases = {
         {},
         {"--scale", "0", "a.scr"},
+        {"--scale", "17", "a.scr"},
         {"--scale", "1.5", "a.scr"},
         {"--scale", "2", "--size", "100", "a.scr"},
         {"--size", "3", "a.scr"},
@@ -711,6 +722,110 @@ TEST_F(ConvertTest, OneFileNamedTwiceIsReported)
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_EQ(Png(Path("d/a.png")), screen::ToQImage(file));
     }
+}
+
+// Who runs the converter so that permissions hold: root reads any folder,
+// so as root it runs as nobody.
+std::vector<Bytes> Unprivileged()
+{
+    if (geteuid() != 0)
+        return {};
+    return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+}
+
+// A folder that cannot be read, given or met below with --recursive, is
+// named with the system's reason and fails the run; the rest converts.
+TEST_F(ConvertTest, UnreadableFoldersAreNamed)
+{
+    const QByteArray top = Screen("top.scr", 70);
+    ASSERT_EQ(mkdir(Path("locked").c_str(), 0755), 0);
+    Screen("locked/inside.scr", 71);
+    ASSERT_EQ(chmod(Path("locked").c_str(), 0), 0);
+    ASSERT_EQ(chmod(root_.c_str(), 0777), 0);  // the unprivileged run writes here
+
+    Outcome run = convert.Through(Unprivileged(), {"-r", root_});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err, "orvane-convert: " + Path("locked") + ": cannot read the folder: Permission denied\n");
+    EXPECT_EQ(Png(Path("top.png")), screen::ToQImage(top));
+
+    run = convert.Through(Unprivileged(), {Path("locked")});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err, "orvane-convert: " + Path("locked") + ": cannot read the folder: Permission denied\n");
+    ASSERT_EQ(chmod(Path("locked").c_str(), 0755), 0);
+    EXPECT_EQ(Entries(Path("locked")), std::set<Bytes>{"inside.scr"});
+}
+
+// Below a tree deeper than the longest path the system takes, the folder
+// that cannot be reached is named; the screens above it convert.
+TEST_F(ConvertTest, TreeDeeperThanThePathLimitIsNamed)
+{
+    const QByteArray top = Screen("top.scr", 72);
+    const Bytes step(200, 'd');
+    std::vector<int> folders{open(root_.c_str(), O_RDONLY | O_DIRECTORY)};
+    for (int depth = 0; depth < 25; ++depth) {
+        ASSERT_EQ(mkdirat(folders.back(), step.c_str(), 0755), 0);
+        folders.push_back(openat(folders.back(), step.c_str(), O_RDONLY | O_DIRECTORY));
+        ASSERT_GE(folders.back(), 0);
+    }
+    const int deepest = openat(folders.back(), "deep.scr", O_WRONLY | O_CREAT, 0644);
+    ASSERT_EQ(write(deepest, top.data(), static_cast<size_t>(top.size())), top.size());
+    close(deepest);
+
+    const Outcome run = convert({"-r", root_});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find(": cannot read the folder: File name too long\n"), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(Png(Path("top.png")), screen::ToQImage(top));
+
+    // Taken down step by step: no path to any of it is short enough.
+    unlinkat(folders.back(), "deep.scr", 0);
+    for (std::size_t i = folders.size() - 1; i > 0; --i) {
+        close(folders[i]);
+        EXPECT_EQ(unlinkat(folders[i - 1], step.c_str(), AT_REMOVEDIR), 0);
+    }
+    close(folders.front());
+}
+
+// With no thread to be had (here: each would need a stack larger than the
+// memory), the converter does the work on its own thread and says so.
+TEST_F(ConvertTest, WorksWithTheThreadsTheSystemGives)
+{
+    const QByteArray a = Screen("a.scr", 73), b = Screen("b.scr", 74);
+    const Outcome run = convert.Through({"prlimit", "--stack=1099511627776", "--"}, {"-j", "4", root_});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_NE(run.err.find("orvane-convert: fewer workers than asked: "), std::string::npos) << run.err;
+    EXPECT_EQ(Png(Path("a.png")), screen::ToQImage(a));
+    EXPECT_EQ(Png(Path("b.png")), screen::ToQImage(b));
+}
+
+// A temporary file that a killed run left in a folder is cleared by the
+// next run that writes there.
+TEST_F(ConvertTest, KilledRunsTemporariesAreClearedByTheNext)
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    ASSERT_GT(child, 0);
+    waitpid(child, nullptr, 0);
+    const Bytes stale = ".orvane-" + std::to_string(child) + "-0.tmp";
+    Write(Path(stale), "partial");
+    const timespec old[2] = {{time(nullptr) - 120, 0}, {time(nullptr) - 120, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, Path(stale).c_str(), old, 0), 0);
+    Screen("a.scr", 75);
+
+    const Outcome run = convert({"--force", Path("a.scr")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Entries(root_), (std::set<Bytes>{"a.scr", "a.png"}));
+}
+
+// -o ending in a slash names a folder, made if missing, even for one file.
+TEST_F(ConvertTest, OutputEndingInASlashIsAFolder)
+{
+    const QByteArray file = Screen("a.scr", 76);
+    const Outcome run = convert({"-o", Path("made") + "/", Path("a.scr")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Png(Path("made/a.png")), screen::ToQImage(file));
 }
 
 // The Timex hi-res picture is 512 x 384: --scale and --size start from it.
