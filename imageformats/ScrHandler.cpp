@@ -2,6 +2,7 @@
 
 #include "screen_qt.h"
 
+#include <QElapsedTimer>
 #include <QIODevice>
 #include <QImage>
 #include <QSize>
@@ -71,9 +72,21 @@ bool ScrHandler::read(QImage* image)
     QByteArray file;
     while (file.size() < kReadSize) {
         const QByteArray more = device()->read(kReadSize - file.size());
-        if (more.isEmpty())
+        if (!more.isEmpty()) {
+            file.append(more);
+            continue;
+        }
+        // A pipe, process or socket may have more to come: its end is when
+        // it says no more will; waiting the whole time for nothing is not.
+        if (!device()->isSequential())
             break;
-        file.append(more);
+        QElapsedTimer waited;
+        waited.start();
+        if (device()->waitForReadyRead(kDeviceWaitMs))
+            continue;
+        if (waited.elapsed() >= kDeviceWaitMs)
+            return false;
+        break;
     }
     try {
         *image = screen::ToQImage(file, ending_, choices_);

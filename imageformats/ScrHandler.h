@@ -22,7 +22,10 @@ public:
     // file: named as a screen or claimed by content, it is read whatever
     // its length.
     bool canRead() const override;
+    // A pipe, process or socket is read until it ends, waiting up to
+    // kDeviceWaitMs at a time for more; a longer silence fails the read.
     bool read(QImage* image) override;
+    static constexpr int kDeviceWaitMs = 30000;  // Qt's own default for such waits
 
     // Size and format, known from the first bytes without reading them.
     QVariant option(ImageOption option) const override;

@@ -36,6 +36,18 @@ constexpr std::array kSignatures = {
     std::string_view("PK\x03\x04", 4),  // zip: Krita and OpenRaster documents
     std::string_view("\x59\xA6\x6A\x95", 4),  // Sun raster
     std::string_view("\x53\x80\xF6\x34", 4),  // Softimage PIC
+    std::string_view("\x8AMNG\r\n\x1A\n", 8),
+    std::string_view("\xFF\x4F\xFF\x51", 4),  // JPEG 2000 codestream
+    std::string_view("%!PS"),  // PostScript and EPS
+    std::string_view("\xC5\xD0\xD3\xC6", 4),  // EPS with a preview
+    std::string_view("<?xml"),  // SVG
+    std::string_view("<svg"),
+    std::string_view("\x1F\x8B"),  // gzip: compressed SVG
+    std::string_view("FUJIFILMCCD-RAW"),  // camera raw files not built on TIFF
+    std::string_view("IIRO"),  // Olympus
+    std::string_view("IIU\0", 4),  // Panasonic
+    std::string_view("\0MRM", 4),  // Minolta
+    std::string_view("FOVb"),  // Sigma
 };
 
 // Short signatures that a screen may begin with by chance (about one in

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -157,6 +158,12 @@ TEST(ImagePlugin, ClaimsNoOtherFormatByContent)
         {"ICO", Beginning(QByteArray("\0\0\1\0", 4))},
         {"PPM", Beginning("P6\n")},
         {"XPM", Beginning("/* XPM */")},
+        {"ICNS", Beginning("icns")},
+        {"Photoshop", Beginning("8BPS")},
+        {"QOI", Beginning("qoif")},
+        {"XCF", Beginning("gimp xcf v011")},
+        {"MNG", Beginning("\x8AMNG\r\n\x1A\n")},
+        {"SVG", Beginning("<?xml version")},
         {"one byte too long", RandomBytes(5, 6913)},
         {"much too long", RandomBytes(5, 100000)},
         {"one byte short", RandomBytes(5, 6911)},
@@ -165,6 +172,33 @@ TEST(ImagePlugin, ClaimsNoOtherFormatByContent)
     for (const Case& c : cases)
         EXPECT_NE(FormatByContent(c.bytes), "scr") << c.name;
 }
+
+#if !defined(_WIN32)  // the writer is a POSIX shell script
+// A process that writes its screen slowly is read to its end, not drawn
+// from what has come so far; one that ends early gives what it wrote.
+TEST(ImagePlugin, WaitsForAProcessThatWritesSlowly)
+{
+    QTemporaryDir folder;
+    const QByteArray file = RandomBytes(20, 6912);
+    Write(folder.filePath("a.scr"), file);
+    struct Case {
+        const char* script;
+        qsizetype length;
+    };
+    for (const Case& c : {Case{"head -c 3000 a.scr; sleep 0.5; tail -c +3001 a.scr", 6912},
+                          Case{"head -c 3000 a.scr; sleep 0.5", 3000}}) {
+        QProcess process;
+        process.setWorkingDirectory(folder.path());
+        process.start(QStringLiteral("sh"), {QStringLiteral("-c"), QString::fromLatin1(c.script)});
+        ASSERT_TRUE(process.waitForStarted()) << c.script;
+        QImageReader reader(&process, "scr");
+        const QImage picture = reader.read();
+        ASSERT_FALSE(picture.isNull()) << c.script << ": " << reader.errorString().toStdString();
+        EXPECT_EQ(picture, screen::ToQImage(file.left(c.length))) << c.script;
+        process.waitForFinished();
+    }
+}
+#endif
 
 // Real files of other formats, whatever their size, keep their own reader.
 TEST(ImagePlugin, LeavesOtherImagesToTheirReaders)
