@@ -110,7 +110,7 @@ Plan MakePlan(const Request& request)
     if (request.output) {
         const NativeString& output = *request.output;
         const bool single = request.inputs.size() == 1 && !isFolder(request.inputs.front());
-        if (single && !isFolder(output) && output.back() != '/') {
+        if (single && !isFolder(output) && !files::EndsWithSeparator(output)) {
             planner.AddJob(request.inputs.front(), output);
             return plan;
         }

@@ -1,6 +1,10 @@
 #include "ProgressBar.h"
 
+#if defined(_WIN32)
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <string>
 
@@ -10,10 +14,19 @@ namespace {
 
 constexpr std::size_t kBarWidth = 40;
 
+bool IsTerminal(std::FILE* stream)
+{
+#if defined(_WIN32)
+    return _isatty(_fileno(stream)) != 0;
+#else
+    return isatty(fileno(stream)) == 1;
+#endif
+}
+
 }  // namespace
 
 ProgressBar::ProgressBar(std::FILE* stream, std::size_t total)
-    : stream_(stream), total_(total), terminal_(isatty(fileno(stream)) == 1)
+    : stream_(stream), total_(total), terminal_(IsTerminal(stream))
 {
 }
 

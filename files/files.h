@@ -74,6 +74,16 @@ inline NativeString Join(NativeView folder, NativeView name)
     return path;
 }
 
+// Whether `path` ends in a separator: "/", and on Windows "\\" too.
+inline bool EndsWithSeparator(NativeView path)
+{
+#if defined(_WIN32)
+    return !path.empty() && (path.back() == L'/' || path.back() == L'\\');
+#else
+    return !path.empty() && path.back() == '/';
+#endif
+}
+
 // Calls `visit` with the name of each entry of `folder` (the entries of
 // Join(folder, "")) but "." and "..", until it returns false. A folder that
 // is missing, unreadable or not a folder has no entries. Returns why the
