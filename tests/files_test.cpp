@@ -66,6 +66,24 @@ TEST(Join, AlwaysPutsOneSlashBetween)
         EXPECT_EQ(files::Join(Native(c.folder), Native(c.name)), Native(c.path)) << c.folder << " + " << c.name;
 }
 
+#if !defined(_WIN32)  // files_windows_test has Windows' own paths
+TEST(SplitPath, GivesTheFolderAndTheLastName)
+{
+    struct Case {
+        const char* path;
+        const char* folder;
+        const char* name;
+    };
+    for (const Case& c : {Case{"a/b.scr", "a", "b.scr"}, Case{"b.scr", ".", "b.scr"}, Case{"/b.scr", "/", "b.scr"},
+                          Case{"//b.scr", "/", "b.scr"}, Case{"a//b.scr", "a", "b.scr"}, Case{"a/b/", "a", "b"},
+                          Case{"/a/b/c.scr", "/a/b", "c.scr"}}) {
+        const files::FolderAndName parts = files::SplitPath(c.path);
+        EXPECT_EQ(parts.folder, c.folder) << c.path;
+        EXPECT_EQ(parts.name, c.name) << c.path;
+    }
+}
+#endif
+
 // An empty folder path names the root, as joining it with "/" does.
 TEST(ForEachEntry, EmptyFolderListsTheRoot)
 {
