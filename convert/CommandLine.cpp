@@ -23,7 +23,8 @@ const QCommandLineOption& OutputOption()
     static const QCommandLineOption option(
         {"o", "output"},
         "Write the PNGs into PATH, a folder (made if missing; with --recursive, with the input folders' "
-        "layout below it), or, for a single input file, the PNG file itself. Default: beside each input.",
+        "layout below it), or, for a single input file, the PNG file itself unless PATH ends in a separator. "
+        "Default: beside each input.",
         "PATH");
     return option;
 }
