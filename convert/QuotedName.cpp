@@ -1,5 +1,9 @@
 #include "QuotedName.h"
 
+#if defined(_WIN32)
+#include <QDir>
+#endif
+
 #include <cstdint>
 
 namespace convert {
@@ -68,7 +72,11 @@ std::string Escaped(unsigned char c)
 }  // namespace
 
 #if defined(_WIN32)
-std::string QuotedPath(files::NativeView path) { return QuotedName(files::ToText(path).toStdString(), '\\'); }
+std::string QuotedPath(files::NativeView path)
+{
+    // Shown as Windows shows paths, whichever separator made them.
+    return QuotedName(QDir::toNativeSeparators(files::ToText(path)).toStdString(), '\\');
+}
 #else
 std::string QuotedPath(files::NativeView path) { return QuotedName(path); }
 #endif

@@ -103,7 +103,8 @@ TEST_F(ConvertEverywhere, FolderToAnotherAndFailuresInTheExitStatus)
 
     run = Convert({Path("missing.scr")});
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(run.err.contains("missing.scr")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QDir::toNativeSeparators(Path("missing.scr")) + ": cannot open: "))
+        << run.err.toStdString();
     EXPECT_EQ(Convert({"--scale", "17", Path("a.scr")}).status, 2);
 }
 
