@@ -85,6 +85,22 @@ private slots:
         QCOMPARE(shown.form.DirectoryEdit1->text(), text);  // Cancel
     }
 
+    // A path pasted with the double quotes that Windows' "Copy as path"
+    // puts round it names the folder inside them.
+    void quotedPathNamesTheFolderInside()
+    {
+        const ScreenFolder folder;
+        folder.WriteFile("quoted.scr", PaperScreen(0x08));
+        ShownForm shown;
+        EnterFolder(shown.form, '"' + folder.Path() + '"');
+        QCOMPARE(shown.form.ListBox1->Count(), 1);
+        QCOMPARE(shown.form.ListBox1->ItemName(0), NativeName("quoted.scr"));
+        QCOMPARE(shown.form.DirectoryEdit1->text(), '"' + folder.Path() + '"');  // as pasted
+
+        shown.form.DirectoryEdit1->Browse();
+        QCOMPARE(shown.chooser.startedAt, std::optional<QString>(folder.Path()));
+    }
+
     void okTakesTheFolderAndRefillsTheList()
     {
         const ScreenFolder folder;

@@ -45,7 +45,15 @@ TJvDirectoryEdit::TJvDirectoryEdit(QWidget* parent) : QLineEdit(parent), chooser
 
 files::NativeString TJvDirectoryEdit::Folder() const
 {
-    return textIsFolder_ ? folder_ : files::FromText(text());
+    return textIsFolder_ ? folder_ : files::FromText(TypedPath());
+}
+
+QString TJvDirectoryEdit::TypedPath() const
+{
+    const QString typed = text();
+    if (typed.size() >= 2 && typed.startsWith(u'"') && typed.endsWith(u'"'))
+        return typed.mid(1, typed.size() - 2);
+    return typed;
 }
 
 void TJvDirectoryEdit::SetFolder(files::NativeString folder)
@@ -57,7 +65,7 @@ void TJvDirectoryEdit::SetFolder(files::NativeString folder)
 
 QString TJvDirectoryEdit::BrowseStartFolder() const
 {
-    const QString folder = text();
+    const QString folder = TypedPath();
     if (folder.isEmpty())
         return lastChosen_.isEmpty() ? QDir::rootPath() : lastChosen_;
     const QFileInfo info(folder);

@@ -24,7 +24,9 @@ public:
 
     // The folder named in the field, as the file system takes it: a folder
     // put there by SetFolder keeps its own name exactly until the text
-    // changes; otherwise the text is the path.
+    // changes; otherwise the text is the path, without the double quotes
+    // round it that a path copied from a file manager may bring (what is
+    // between them stays as typed: variables are not expanded).
     files::NativeString Folder() const;
     // Shows `folder` in the field and keeps it as it is.
     void SetFolder(files::NativeString folder);
@@ -36,6 +38,9 @@ public:
     // Opens the chooser. OK puts the chosen folder's absolute path in the
     // field; Cancel leaves it. Either way the focus comes back here.
     void Browse();
+
+private:
+    QString TypedPath() const;
 
 signals:
     // The user settled on a folder: Enter, leaving an edited field, or OK in
