@@ -725,12 +725,12 @@ TEST_F(ConvertTest, OneFileNamedTwiceIsReported)
 }
 
 // Who runs the converter so that permissions hold: root reads any folder,
-// so as root it runs as nobody.
+// so as root it runs without the capabilities that let it.
 std::vector<Bytes> Unprivileged()
 {
     if (geteuid() != 0)
         return {};
-    return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    return {"setpriv", "--bounding-set=-dac_override,-dac_read_search", "--"};
 }
 
 // A folder that cannot be read, given or met below with --recursive, is
@@ -741,7 +741,6 @@ TEST_F(ConvertTest, UnreadableFoldersAreNamed)
     ASSERT_EQ(mkdir(Path("locked").c_str(), 0755), 0);
     Screen("locked/inside.scr", 71);
     ASSERT_EQ(chmod(Path("locked").c_str(), 0), 0);
-    ASSERT_EQ(chmod(root_.c_str(), 0777), 0);  // the unprivileged run writes here
 
     Outcome run = convert.Through(Unprivileged(), {"-r", root_});
     EXPECT_EQ(run.status, 1) << run.err;
