@@ -1,4 +1,5 @@
 // Orvane: a viewer for ZX Spectrum screen files.
+#include "ParentConsole.h"
 #include "SavedChoices.h"
 #include "TApplication.h"
 #include "Unit1.h"
@@ -6,6 +7,7 @@
 #include <QCommandLineParser>
 #include <QIcon>
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -47,6 +49,10 @@ const char* RawPositionalArgument(int argc, char** argv, int index)
 
 int main(int argc, char* argv[])
 {
+    // Options may print (--help, --version, a wrong one): from a console,
+    // into it.
+    if (std::any_of(argv + 1, argv + argc, [](const char* argument) { return argument[0] == '-'; }))
+        UseParentConsole();
     TApplication Application(argc, argv);
     Application.setApplicationDisplayName(QStringLiteral("Orvane"));
     Application.setApplicationVersion(QStringLiteral(ORVANE_VERSION));
