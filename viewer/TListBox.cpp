@@ -40,9 +40,11 @@ TListBox::TListBox(QWidget* parent)
     : QListView(parent),
       reader_(
           this,
-          [this](files::NameList names, files::NativeString folder) {
+          [this](std::exception_ptr failure, files::NameList names, files::NativeString folder) {
               if (reading_)
                   reading_->hide();
+              if (failure)
+                  std::rethrow_exception(failure);
               SetItems(std::move(names), std::move(folder));
               if (const int row = selectWhenRead_.empty() ? -1 : RowOf(selectWhenRead_); row >= 0)
                   SetItemIndex(row);
@@ -134,6 +136,6 @@ void TListBox::showEvent(QShowEvent* event)
 {
     // A folder read while the window was being made fills the list before
     // its first paint.
-    reader_.Poll();
+    reader_.PollGuarded();
     QListView::showEvent(event);
 }

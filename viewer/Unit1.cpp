@@ -40,6 +40,10 @@ TForm1::TForm1(screen::Choices choices, QWidget* parent) : QWidget(parent)
     ListBox1->setFormats(choices.formats);
     connect(choicesMenu_, &TChoicesMenu::ChoicesChanged, this,
             [this](screen::Choices before) { TApplication::Instance()->Run([this, before] { ChoicesChange(before); }); });
+    readingNotice_.setSingleShot(true);
+    readingNotice_.setInterval(kReadingNotice);
+    connect(&readingNotice_, &QTimer::timeout, this,
+            [this] { Image1->setNotice(tr("Reading %1\u2026").arg(readingName_)); });
     flashTimer_.setInterval(kFlashInterval);
     connect(&flashTimer_, &QTimer::timeout, this, Guarded(&TForm1::Flash));
     new TFileDrop(this, {DirectoryEdit1}, [this](const files::NativeString& path) {
@@ -80,12 +84,31 @@ void TForm1::ListBox1Click()
     Show(files::Join(FolderPath(), ListBox1->ItemName(index)));
 }
 
+// Never read on the window's thread: a network share that stops answering
+// would freeze the window for good.
 void TForm1::Show(files::NativeString path)
 {
-    QByteArray stream = files::ReadPrefix(path, static_cast<qsizetype>(screen::kReadSize));
-    std::string ending = screen::EndingOf(files::NativeView(files::SplitPath(path).name));
-    Image1->setPicture(ScreenToBitmap(stream, ending, Choices()), std::move(path));
-    shownFile_ = std::move(stream);
+    readingName_ = files::ToText(files::SplitPath(path).name);
+    readingNotice_.start();
+    reading_.Start(
+        [path = std::move(path), read = fileRead_]() mutable {
+            const auto size = static_cast<qsizetype>(screen::kReadSize);
+            QByteArray bytes = read ? read(path, size) : files::ReadPrefix(path, size);
+            return ReadFile{std::move(path), std::move(bytes)};
+        },
+        kReadWait);
+}
+
+void TForm1::ShowRead(std::exception_ptr failure, ReadFile file)
+{
+    // Shown or failed, the picture before is current again until replaced.
+    readingNotice_.stop();
+    Image1->setNotice({});
+    if (failure)
+        std::rethrow_exception(failure);
+    std::string ending = screen::EndingOf(files::NativeView(files::SplitPath(file.path).name));
+    Image1->setPicture(ScreenToBitmap(file.bytes, ending, Choices()), std::move(file.path));
+    shownFile_ = std::move(file.bytes);
     shownEnding_ = std::move(ending);
     FindFlashCells();
 }

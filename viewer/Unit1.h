@@ -7,6 +7,7 @@
 #include "TJvDirectoryEdit.h"
 #include "TListBox.h"
 #include "TWinXP.h"
+#include "TWorkerCall.h"
 #include "files.h"
 
 #include <QByteArrayView>
@@ -16,6 +17,8 @@
 #include <QWidget>
 
 #include <chrono>
+#include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -60,6 +63,14 @@ public:
     // Reads the folder again, keeping the selected entry if it is still there.
     void Refresh();
 
+    // Reads a file's first bytes as files::ReadPrefix does.
+    using FileRead = std::function<QByteArray(files::NativeView path, qsizetype maxBytes)>;
+    // Replaces the reading of files (tests slow it down).
+    void setFileRead(FileRead read) { fileRead_ = std::move(read); }
+    // Files are read on a worker thread. Once one has taken this long, the
+    // view says so instead of showing the picture before.
+    static constexpr std::chrono::milliseconds kReadingNotice{100};
+
     // The colours and formats in use, and the menu that changes them.
     screen::Choices Choices() const { return choicesMenu_->Choices(); }
     // Takes `choices` for this run, as if chosen in the menu but unsaved.
@@ -75,11 +86,21 @@ private:
     // A short wait for a folder's reading, well inside a frame or two: it
     // fills the list at once for ordinary folders; larger ones fill it when read.
     static constexpr std::chrono::milliseconds kListWait{30};
+    // Likewise for a file: one on a local disk shows at once, as if read
+    // here, with no notice in between.
+    static constexpr std::chrono::milliseconds kReadWait{30};
 
     template <typename Handler>
     auto Guarded(Handler handler);
-    // Reads the file at `path` and shows it.
+    // Reads the file at `path` on a worker and shows it, superseding a file
+    // still being read.
     void Show(files::NativeString path);
+    struct ReadFile {
+        files::NativeString path;
+        QByteArray bytes;  // its first bytes, as many as a picture uses
+    };
+    // A file's reading is over: shows it, or throws what the reading threw.
+    void ShowRead(std::exception_ptr failure, ReadFile file);
     // Shows the file read last again, as the choices now say.
     void ShowAgain();
     void FindFlashCells();
@@ -103,4 +124,9 @@ private:
     QImage flashFrame_;  // the picture in the other phase, made once
     bool hasFlashCells_ = false;
     bool flashPhase_ = false;
+    FileRead fileRead_;  // empty: files::ReadPrefix
+    QTimer readingNotice_;
+    QString readingName_;
+    TWorkerCall<ReadFile> reading_{
+        this, [this](std::exception_ptr failure, ReadFile file) { ShowRead(failure, std::move(file)); }};
 };

@@ -1,0 +1,42 @@
+#include "Workers.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
+
+namespace workers {
+
+namespace {
+
+// How long the ending program waits for jobs, all cancelled by then, to
+// stop. A job stuck in a dead network mount must not hold up the exit, so
+// this is bounded.
+constexpr int kExitWaitMs = 2000;
+
+// Idle threads are kept a while, so that each job does not start a thread
+// of its own. When the application object goes, it waits a while for them:
+// a thread still reading while the program tears down its statics has had
+// Windows programs killed at exit.
+QThreadPool& Pool()
+{
+    static QThreadPool* const pool = [] {
+        auto* threads = new QThreadPool;
+        qAddPostRoutine([] { Pool().waitForDone(kExitWaitMs); });
+        return threads;
+    }();
+    return *pool;
+}
+
+}  // namespace
+
+void Start(std::function<void()> job)
+{
+    QThreadPool& pool = Pool();
+    // Every thread busy, perhaps stuck for good: one more. Only this
+    // thread starts jobs, so the new one is free for this job.
+    if (!pool.tryStart(job)) {
+        pool.setMaxThreadCount(pool.maxThreadCount() + 1);
+        pool.start(std::move(job));
+    }
+}
+
+}  // namespace workers
