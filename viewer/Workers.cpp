@@ -10,7 +10,7 @@ namespace {
 // How long the ending program waits for jobs, all cancelled by then, to
 // stop. A job stuck in a dead network mount must not hold up the exit, so
 // this is bounded.
-constexpr int kExitWaitMs = 2000;
+constexpr std::chrono::milliseconds kExitWait{2000};
 
 // Idle threads are kept a while, so that each job does not start a thread
 // of its own. When the application object goes, it waits a while for them:
@@ -20,7 +20,7 @@ QThreadPool& Pool()
 {
     static QThreadPool* const pool = [] {
         auto* threads = new QThreadPool;
-        qAddPostRoutine([] { Pool().waitForDone(kExitWaitMs); });
+        qAddPostRoutine([] { WaitForDone(kExitWait); });
         return threads;
     }();
     return *pool;
@@ -37,6 +37,11 @@ void Start(std::function<void()> job)
         pool.setMaxThreadCount(pool.maxThreadCount() + 1);
         pool.start(std::move(job));
     }
+}
+
+bool WaitForDone(std::chrono::milliseconds timeout)
+{
+    return Pool().waitForDone(static_cast<int>(timeout.count()));
 }
 
 }  // namespace workers

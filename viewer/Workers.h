@@ -3,6 +3,7 @@
 // such jobs, it gets a thread of its own.
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 namespace workers {
@@ -11,5 +12,8 @@ namespace workers {
 // running. When the application object goes, it waits a bounded time for
 // running jobs, which have been cancelled by then.
 void Start(std::function<void()> job);
+
+// Waits up to `timeout` for every running job to end; whether they have.
+bool WaitForDone(std::chrono::milliseconds timeout);
 
 }  // namespace workers
