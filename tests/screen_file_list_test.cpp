@@ -4,6 +4,7 @@
 #include "support/ViewerTestSupport.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -113,10 +114,12 @@ private slots:
         MakeEntries(folder, {"file:one.scr", "file:two.SCR", "file:readme.txt"});
         const QString previous = QDir::currentPath();
         QDir::setCurrent(folder.Path());
+        const auto restore = qScopeGuard([&previous] { QDir::setCurrent(previous); });
         TForm1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QDir::setCurrent(previous);
+        // The folder is read on a worker, which takes "." as it is then:
+        // the current folder stays the test's until the reading is over.
         WaitUntilListed(form);
 
         QCOMPARE(form.DirectoryEdit1->text(), QString("."));
