@@ -20,7 +20,7 @@ QVariant TListBoxItems::data(const QModelIndex& index, int role) const
         return files::ToText(name);
     if (role == Qt::ToolTipRole) {
         // The whole name, which the list may cut off, and the size.
-        const std::int64_t size = files::SizeOf(files::Join(folder_, name));
+        const std::int64_t size = SizeOfRow(index.row());
         if (size < 0)
             return files::ToText(name);
         return tr("%1\n%L2 bytes").arg(files::ToText(name)).arg(size);
@@ -28,11 +28,29 @@ QVariant TListBoxItems::data(const QModelIndex& index, int role) const
     return {};
 }
 
+std::int64_t TListBoxItems::SizeOfRow(int row) const
+{
+    if (const auto known = sizes_.find(row); known != sizes_.end())
+        return known->second;
+    if (sizeCall_.Running())
+        return -1;
+    sizeAsked_ = row;
+    sizeCall_.Start(
+        [path = files::Join(folder_, names_[static_cast<std::size_t>(row)]), sizeOf = sizeOf_] {
+            return sizeOf ? sizeOf(path) : files::SizeOf(path);
+        },
+        kSizeWait);
+    const auto known = sizes_.find(row);
+    return known != sizes_.end() ? known->second : -1;
+}
+
 void TListBoxItems::Assign(files::NameList names, files::NativeString folder)
 {
     beginResetModel();
     names_ = std::move(names);
     folder_ = std::move(folder);
+    sizeCall_.Cancel();
+    sizes_.clear();
     endResetModel();
 }
 
