@@ -28,20 +28,26 @@ QVariant TListBoxItems::data(const QModelIndex& index, int role) const
     return {};
 }
 
+// Each size is told once, then asked again: a file may change meanwhile.
 std::int64_t TListBoxItems::SizeOfRow(int row) const
 {
-    if (const auto known = sizes_.find(row); known != sizes_.end())
-        return known->second;
-    if (sizeCall_.Running())
-        return -1;
+    const auto take = [this, row]() -> std::int64_t {
+        const auto told = sizes_.find(row);
+        if (told == sizes_.end())
+            return -1;
+        const std::int64_t size = told->second;
+        sizes_.erase(told);
+        return size;
+    };
+    if (sizes_.contains(row) || sizeCall_.Running())
+        return take();
     sizeAsked_ = row;
     sizeCall_.Start(
         [path = files::Join(folder_, names_[static_cast<std::size_t>(row)]), sizeOf = sizeOf_] {
             return sizeOf ? sizeOf(path) : files::SizeOf(path);
         },
         kSizeWait);
-    const auto known = sizes_.find(row);
-    return known != sizes_.end() ? known->second : -1;
+    return take();
 }
 
 void TListBoxItems::Assign(files::NameList names, files::NativeString folder)

@@ -49,7 +49,7 @@ private:
     SizeOf sizeOf_;  // empty: files::SizeOf
     // Sizes are asked on a worker, one at a time: a share that stops
     // answering holds neither the window nor more than one thread.
-    mutable std::unordered_map<int, std::int64_t> sizes_;  // by row; -1: cannot be told
+    mutable std::unordered_map<int, std::int64_t> sizes_;  // told, not yet shown, by row; -1: cannot be told
     mutable int sizeAsked_ = -1;                           // the row being asked
     mutable TWorkerCall<std::int64_t> sizeCall_{this, [this](std::exception_ptr failure, std::int64_t size) {
                                                     if (failure)
