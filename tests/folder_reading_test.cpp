@@ -1,6 +1,7 @@
 // Reading a folder on a worker thread: the window keeps handling input
 // while a slow folder is read, a newer folder always wins, and closing the
 // window during a reading ends cleanly (the sanitizer build checks that).
+#include "TApplication.h"
 #include "TListBox.h"
 #include "Unit1.h"
 #include "support/ViewerTestSupport.h"
@@ -38,8 +39,9 @@ TFolderReader::Lister SlowLister(files::NativeString slowFolder, std::chrono::mi
     };
 }
 
-// Holds listings, as a network share that stopped answering does, until
-// released; cancelling them does not help.
+// Holds listings or questions about a path, as a network share that
+// stopped answering does, until released; cancelling them does not help.
+// Bounded only so that a window that waits on it fails rather than hangs.
 struct Gate {
     std::mutex mutex;
     std::condition_variable opened;
@@ -50,7 +52,7 @@ struct Gate {
     {
         ++waiting;
         std::unique_lock lock(mutex);
-        opened.wait(lock, [this] { return open; });
+        opened.wait_for(lock, std::chrono::seconds(20), [this] { return open; });
         --waiting;
     }
     void Open()
@@ -120,6 +122,58 @@ private slots:
 
         QTRY_COMPARE(form.Image1->Picture().pixel(0, 0), PaperColour(2));
         QTRY_COMPARE_WITH_TIMEOUT(form.ListBox1->ItemIndex(), 1, 10000);
+    }
+
+    // What a given path names is asked on a worker: a path on a share that
+    // stops answering leaves the window responsive, and is opened once told.
+    void pathSlowToAnswerIsOpenedWhenTold_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("selectedRow");
+        QTest::addColumn<QString>("message");  // %1: the folder
+        QTest::newRow("file") << "b.scr" << 1 << QString();
+        QTest::newRow("missing") << "gone.scr" << -1 << "Cannot open file %1/gone.scr.";
+    }
+
+    void pathSlowToAnswerIsOpenedWhenTold()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, selectedRow);
+        QFETCH(QString, message);
+        const ScreenFolder folder;
+        folder.WriteFile("a.scr", PaperScreen(1 << 3));
+        folder.WriteFile("b.scr", PaperScreen(2 << 3));
+        const auto gate = std::make_shared<Gate>();
+        const auto releaseAtTheEnd = qScopeGuard([gate] { gate->Open(); });
+        TForm1 form;
+        form.setKindOf([gate](files::NativeView path) {
+            gate->Wait();
+            return files::KindOf(path);
+        });
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        const MessageBoxWatcher boxes;
+
+        TApplication::Instance()->Run([&] { form.Open(files::FromText(folder.Path() + "/" + name)); });
+        form.CheckBox1->setFocus();
+        QTest::keyClick(form.CheckBox1, Qt::Key_Space);  // input is handled meanwhile
+        QVERIFY(form.Image1->Stretch());
+        QTRY_COMPARE(form.Image1->Notice(), "Reading " + name + QChar(0x2026));
+        QCOMPARE(form.DirectoryEdit1->text(), QString("."));
+        gate->Open();
+
+        if (message.isEmpty()) {
+            QTRY_COMPARE_WITH_TIMEOUT(form.ListBox1->ItemIndex(), selectedRow, 10000);
+            QTRY_COMPARE(form.Image1->Picture().pixel(0, 0), PaperColour(2));
+            QCOMPARE(form.DirectoryEdit1->text(), folder.Path());
+            QVERIFY(boxes.Shown().empty());
+        } else {
+            QTRY_COMPARE(boxes.Shown().size(), std::size_t{1});
+            QCOMPARE(boxes.Shown().front().text, message.replace("%1", folder.Path()));
+            QVERIFY(form.Image1->Picture().isNull());
+            QCOMPARE(form.DirectoryEdit1->text(), QString("."));
+        }
+        QVERIFY(form.Image1->Notice().isEmpty());
     }
 
     void newerFolderWinsOverASlowerOne()

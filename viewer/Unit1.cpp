@@ -86,10 +86,23 @@ void TForm1::ListBox1Click()
 
 // Never read on the window's thread: a network share that stops answering
 // would freeze the window for good.
-void TForm1::Show(files::NativeString path)
+void TForm1::StartReadingNotice(files::NativeView path)
 {
     readingName_ = files::ToText(files::SplitPath(path).name);
     readingNotice_.start();
+}
+
+void TForm1::StopReadingNotice()
+{
+    if (reading_.Running() || opening_.Running())
+        return;
+    readingNotice_.stop();
+    Image1->setNotice({});
+}
+
+void TForm1::Show(files::NativeString path)
+{
+    StartReadingNotice(path);
     reading_.Start(
         [path = std::move(path), read = fileRead_]() mutable {
             const auto size = static_cast<qsizetype>(screen::kReadSize);
@@ -102,8 +115,7 @@ void TForm1::Show(files::NativeString path)
 void TForm1::ShowRead(std::exception_ptr failure, ReadFile file)
 {
     // Shown or failed, the picture before is current again until replaced.
-    readingNotice_.stop();
-    Image1->setNotice({});
+    StopReadingNotice();
     if (failure)
         std::rethrow_exception(failure);
     std::string ending = screen::EndingOf(files::NativeView(files::SplitPath(file.path).name));
@@ -211,7 +223,21 @@ files::NativeString TForm1::FolderPath() const { return DirectoryEdit1->Folder()
 
 void TForm1::Open(const files::NativeString& path)
 {
-    const files::EntryKind kind = files::KindOf(path);
+    StartReadingNotice(path);
+    opening_.Start(
+        [path, kindOf = kindOf_] {
+            return PathKind{path, kindOf ? kindOf(path) : files::KindOf(path)};
+        },
+        kReadWait);
+}
+
+void TForm1::OpenKind(std::exception_ptr failure, PathKind opened)
+{
+    StopReadingNotice();
+    if (failure)
+        std::rethrow_exception(failure);
+    const files::NativeString& path = opened.path;
+    const files::EntryKind kind = opened.kind;
     if (kind == files::EntryKind::Missing)
         throw files::EFOpenError(path);
     const files::FolderAndName parts = kind == files::EntryKind::Folder ? files::FolderAndName{path, {}}
