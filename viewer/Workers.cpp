@@ -31,8 +31,8 @@ QThreadPool& Pool()
 void Start(std::function<void()> job)
 {
     QThreadPool& pool = Pool();
-    // Every thread busy, perhaps stuck for good: one more. Only this
-    // thread starts jobs, so the new one is free for this job.
+    // Every thread busy, perhaps stuck for good: one more, so that this job
+    // starts now instead of queueing behind them.
     if (!pool.tryStart(job)) {
         pool.setMaxThreadCount(pool.maxThreadCount() + 1);
         pool.start(std::move(job));
