@@ -44,20 +44,20 @@ void ClickEntry(TForm1& form, const QByteArray& name)
                       form.ListBox1->visualRect(index).center());
 }
 
-// Holds the reading of one file, as a network share that stopped answering
-// does, until released (at the latest when it goes); other files read as
-// usual.
+// Holds the reading of the file named `name`, as a network share that
+// stopped answering does, until released (at the latest when it goes);
+// other files read as usual.
 class SlowFile {
 public:
-    explicit SlowFile(files::NativeString path) : path_(std::move(path)) {}
+    explicit SlowFile(const QByteArray& name) : name_(NativeName(name)) {}
     ~SlowFile() { Release(); }
     SlowFile(const SlowFile&) = delete;
     SlowFile& operator=(const SlowFile&) = delete;
 
     TForm1::FileRead Read() const
     {
-        return [gate = gate_, path = path_](files::NativeView file, qsizetype maxBytes) {
-            if (file == path) {
+        return [gate = gate_, name = name_](files::NativeView file, qsizetype maxBytes) {
+            if (files::SplitPath(file).name == name) {
                 std::unique_lock lock(gate->mutex);
                 gate->released.wait(lock, [&gate] { return gate->open; });
             }
@@ -77,7 +77,7 @@ private:
         std::condition_variable released;
         bool open = false;
     };
-    files::NativeString path_;
+    files::NativeString name_;
     std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
 };
 
@@ -177,7 +177,7 @@ private slots:
         const ScreenFolder folder;
         folder.WriteFile("good.scr", PaperScreen(1 << 3));
         folder.WriteFile("slow.scr", PaperScreen(2 << 3));
-        SlowFile slow(NativeName(folder.EntryPath("slow.scr")));
+        SlowFile slow("slow.scr");
         TForm1 form;
         form.setFileRead(slow.Read());
         ShowFolder(form, folder);
@@ -204,7 +204,7 @@ private slots:
         const ScreenFolder folder;
         folder.WriteFile("fast.scr", PaperScreen(1 << 3));
         folder.WriteFile("slow.scr", PaperScreen(2 << 3));
-        SlowFile slow(NativeName(folder.EntryPath("slow.scr")));
+        SlowFile slow("slow.scr");
         TForm1 form;
         form.setFileRead(slow.Read());
         ShowFolder(form, folder);
@@ -228,7 +228,7 @@ private slots:
         const ScreenFolder folder;
         folder.WriteFile("good.scr", PaperScreen(1 << 3));
         folder.MakeFolder("dir.scr");
-        SlowFile slow(NativeName(folder.EntryPath("dir.scr")));
+        SlowFile slow("dir.scr");
         TForm1 form;
         form.setFileRead(slow.Read());
         ShowFolder(form, folder);
