@@ -1,14 +1,22 @@
 // Reading a folder on a worker thread: the window keeps handling input
 // while a slow folder is read, a newer folder always wins, and closing the
 // window during a reading ends cleanly (the sanitizer build checks that).
+#include "TApplication.h"
 #include "TListBox.h"
 #include "Unit1.h"
 #include "support/ViewerTestSupport.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTest>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -30,6 +38,30 @@ TFolderReader::Lister SlowLister(files::NativeString slowFolder, std::chrono::mi
         return files::FindScreenFiles(folder, &progress);
     };
 }
+
+// Holds listings or questions about a path, as a network share that
+// stopped answering does, until released; cancelling them does not help.
+// Bounded only so that a window that waits on it fails rather than hangs.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+    std::atomic<int> waiting{0};
+
+    void Wait()
+    {
+        ++waiting;
+        std::unique_lock lock(mutex);
+        opened.wait_for(lock, std::chrono::seconds(20), [this] { return open; });
+        --waiting;
+    }
+    void Open()
+    {
+        const std::lock_guard lock(mutex);
+        open = true;
+        opened.notify_all();
+    }
+};
 
 // Types a folder and presses Enter, without waiting for its reading.
 void TypeFolder(TForm1& form, const QString& folder)
@@ -88,8 +120,60 @@ private slots:
 
         form.Open(files::FromText(folder.Path() + "/b.scr"));
 
-        QCOMPARE(form.Image1->Picture().pixel(0, 0), PaperColour(2));
+        QTRY_COMPARE(form.Image1->Picture().pixel(0, 0), PaperColour(2));
         QTRY_COMPARE_WITH_TIMEOUT(form.ListBox1->ItemIndex(), 1, 10000);
+    }
+
+    // What a given path names is asked on a worker: a path on a share that
+    // stops answering leaves the window responsive, and is opened once told.
+    void pathSlowToAnswerIsOpenedWhenTold_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("selectedRow");
+        QTest::addColumn<QString>("message");  // %1: the folder
+        QTest::newRow("file") << "b.scr" << 1 << QString();
+        QTest::newRow("missing") << "gone.scr" << -1 << "Cannot open file %1/gone.scr.";
+    }
+
+    void pathSlowToAnswerIsOpenedWhenTold()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, selectedRow);
+        QFETCH(QString, message);
+        const ScreenFolder folder;
+        folder.WriteFile("a.scr", PaperScreen(1 << 3));
+        folder.WriteFile("b.scr", PaperScreen(2 << 3));
+        const auto gate = std::make_shared<Gate>();
+        const auto releaseAtTheEnd = qScopeGuard([gate] { gate->Open(); });
+        TForm1 form;
+        form.setKindOf([gate](files::NativeView path) {
+            gate->Wait();
+            return files::KindOf(path);
+        });
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        const MessageBoxWatcher boxes;
+
+        TApplication::Instance()->Run([&] { form.Open(files::FromText(folder.Path() + "/" + name)); });
+        form.CheckBox1->setFocus();
+        QTest::keyClick(form.CheckBox1, Qt::Key_Space);  // input is handled meanwhile
+        QVERIFY(form.Image1->Stretch());
+        QTRY_COMPARE(form.Image1->Notice(), "Reading " + name + QChar(0x2026));
+        QCOMPARE(form.DirectoryEdit1->text(), QString("."));
+        gate->Open();
+
+        if (message.isEmpty()) {
+            QTRY_COMPARE_WITH_TIMEOUT(form.ListBox1->ItemIndex(), selectedRow, 10000);
+            QTRY_COMPARE(form.Image1->Picture().pixel(0, 0), PaperColour(2));
+            QCOMPARE(form.DirectoryEdit1->text(), folder.Path());
+            QVERIFY(boxes.Shown().empty());
+        } else {
+            QTRY_COMPARE(boxes.Shown().size(), std::size_t{1});
+            QCOMPARE(boxes.Shown().front().text, message.replace("%1", folder.Path()));
+            QVERIFY(form.Image1->Picture().isNull());
+            QCOMPARE(form.DirectoryEdit1->text(), QString("."));
+        }
+        QVERIFY(form.Image1->Notice().isEmpty());
     }
 
     void newerFolderWinsOverASlowerOne()
@@ -110,6 +194,90 @@ private slots:
         QTest::qWait(800);
         QCOMPARE(ListedNames(form), QStringList{"fast.scr"});
         QVERIFY(!form.ListBox1->Reading());
+    }
+
+    // A reading stuck on a dead share holds its thread, never a later reading.
+    void stuckReadingsDoNotHoldUpANewFolder()
+    {
+        const ScreenFolder dead, alive;
+        alive.WriteFile("a.scr", PaperScreen(1 << 3));
+        const auto gate = std::make_shared<Gate>();
+        const auto releaseAtTheEnd = qScopeGuard([gate] { gate->Open(); });
+        TForm1 form;
+        form.ListBox1->setLister([gate, deadFolder = files::FromText(dead.Path())](
+                                     files::NativeView folder, files::ListingProgress& progress) {
+            if (folder == deadFolder)
+                gate->Wait();
+            return files::FindScreenFiles(folder, &progress);
+        });
+        form.show();
+
+        constexpr int kStuck = 6;
+        for (int i = 0; i < kStuck; ++i)
+            TypeFolder(form, dead.Path());
+        EnterFolder(form, alive.Path());
+
+        QCOMPARE(ListedNames(form), QStringList{"a.scr"});
+        QTRY_COMPARE_WITH_TIMEOUT(gate->waiting.load(), kStuck, 10000);  // all still stuck
+        gate->Open();
+        QTRY_COMPARE_WITH_TIMEOUT(gate->waiting.load(), 0, 10000);
+        QCOMPARE(ListedNames(form), QStringList{"a.scr"});
+    }
+
+    // Whatever a listing throws shows in the application's message box, at
+    // once or when the reading ends later, and the window carries on.
+    void failedListingIsReportedAndTheWindowCarriesOn_data()
+    {
+        QTest::addColumn<bool>("late");
+        QTest::addColumn<bool>("outOfMemory");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("at once") << false << false << "The listing failed.";
+        QTest::newRow("later") << true << false << "The listing failed.";
+        QTest::newRow("no memory for the names") << true << true << "std::bad_alloc.";
+    }
+
+    void failedListingIsReportedAndTheWindowCarriesOn()
+    {
+        QFETCH(bool, late);
+        QFETCH(bool, outOfMemory);
+        QFETCH(QString, message);
+        const ScreenFolder failing, good;
+        good.WriteFile("a.scr", PaperScreen(1 << 3));
+        const auto gate = std::make_shared<Gate>();
+        const auto releaseAtTheEnd = qScopeGuard([gate] { gate->Open(); });
+        if (!late)
+            gate->Open();
+        TForm1 form;
+        form.ListBox1->setLister([gate, outOfMemory, failingFolder = files::FromText(failing.Path())](
+                                     files::NativeView folder, files::ListingProgress& progress) {
+            if (folder == failingFolder) {
+                gate->Wait();
+                if (outOfMemory)
+                    throw std::bad_alloc();
+                throw std::runtime_error("The listing failed");
+            }
+            return files::FindScreenFiles(folder, &progress);
+        });
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+
+        const MessageBoxWatcher boxes;
+        TypeFolder(form, failing.Path());
+        if (late) {
+            QVERIFY(form.ListBox1->Reading());
+            QVERIFY(boxes.Shown().empty());
+            gate->Open();
+        }
+
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.Shown().size(), std::size_t{1}, 10000);
+        QCOMPARE(boxes.Shown().front().text, message);
+        QCOMPARE(boxes.Shown().front().title, QString("Orvane"));
+        QCOMPARE(boxes.Shown().front().icon, QMessageBox::Critical);
+        QVERIFY(!form.ListBox1->Reading());
+        QCOMPARE(form.ListBox1->Count(), 0);
+        EnterFolder(form, good.Path());
+        QCOMPARE(ListedNames(form), QStringList{"a.scr"});
+        QCOMPARE(boxes.Shown().size(), std::size_t{1});
     }
 
     // The worker may outlive the window; it touches nothing but its job.

@@ -3,6 +3,7 @@
 #include "TApplication.h"
 #include "TListBox.h"
 #include "Unit1.h"
+#include "Workers.h"
 #include "support/ViewerTestSupport.h"
 
 #include <QFile>
@@ -10,7 +11,11 @@
 #include <QProcess>
 #include <QTest>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -37,6 +42,50 @@ void ClickEntry(TForm1& form, const QByteArray& name)
     QVERIFY(index.isValid());
     QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, {},
                       form.ListBox1->visualRect(index).center());
+}
+
+// Holds the reading of the file named `name`, as a network share that
+// stopped answering does, until released (at the latest when it goes);
+// other files read as usual.
+class SlowFile {
+public:
+    explicit SlowFile(const QByteArray& name) : name_(NativeName(name)) {}
+    ~SlowFile() { Release(); }
+    SlowFile(const SlowFile&) = delete;
+    SlowFile& operator=(const SlowFile&) = delete;
+
+    TForm1::FileRead Read() const
+    {
+        return [gate = gate_, name = name_](files::NativeView file, qsizetype maxBytes) {
+            if (files::SplitPath(file).name == name) {
+                std::unique_lock lock(gate->mutex);
+                gate->released.wait(lock, [&gate] { return gate->open; });
+            }
+            return files::ReadPrefix(file, maxBytes);
+        };
+    }
+    void Release() const
+    {
+        const std::lock_guard lock(gate_->mutex);
+        gate_->open = true;
+        gate_->released.notify_all();
+    }
+
+private:
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable released;
+        bool open = false;
+    };
+    files::NativeString name_;
+    std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
+};
+
+// Whether the view shows `colour` where the picture sits.
+bool ViewShows(TForm1& form, QRgb colour)
+{
+    const QImage shown = Grab(form.Image1);
+    return shown.pixel(shown.width() / 2, shown.height() / 2) == colour;
 }
 
 #if !defined(_WIN32)
@@ -118,6 +167,86 @@ private slots:
         QCOMPARE(paperShown(), PaperColour(3));
         QTest::keyClick(form.ListBox1, Qt::Key_Up);
         QCOMPARE(paperShown(), PaperColour(2));
+    }
+
+    // A file that is slow to read leaves the window responsive; after a
+    // moment the view says it is reading instead of showing the picture
+    // before as if current, and shows the new picture when it arrives.
+    void slowFileIsNoticedThenShown()
+    {
+        const ScreenFolder folder;
+        folder.WriteFile("good.scr", PaperScreen(1 << 3));
+        folder.WriteFile("slow.scr", PaperScreen(2 << 3));
+        SlowFile slow("slow.scr");
+        TForm1 form;
+        form.setFileRead(slow.Read());
+        ShowFolder(form, folder);
+        ClickEntry(form, "good.scr");
+        QTRY_VERIFY(ViewShows(form, PaperColour(1)));
+
+        ClickEntry(form, "slow.scr");
+        form.CheckBox1->setFocus();
+        QTest::keyClick(form.CheckBox1, Qt::Key_Space);  // input is handled meanwhile
+        QVERIFY(form.Image1->Stretch());
+
+        QTRY_COMPARE(form.Image1->Notice(), QString("Reading slow.scr") + QChar(0x2026));
+        QVERIFY(!ViewShows(form, PaperColour(1)));
+        slow.Release();
+        QTRY_VERIFY(ViewShows(form, PaperColour(2)));
+        QCOMPARE(form.Image1->Picture().pixel(0, 0), PaperColour(2));
+        QVERIFY(form.Image1->Notice().isEmpty());
+    }
+
+    // The entry selected last is shown; an earlier one still being read is
+    // never shown, however late its reading ends.
+    void newerSelectionWinsOverASlowerOne()
+    {
+        const ScreenFolder folder;
+        folder.WriteFile("fast.scr", PaperScreen(1 << 3));
+        folder.WriteFile("slow.scr", PaperScreen(2 << 3));
+        SlowFile slow("slow.scr");
+        TForm1 form;
+        form.setFileRead(slow.Read());
+        ShowFolder(form, folder);
+
+        ClickEntry(form, "slow.scr");
+        ClickEntry(form, "fast.scr");
+        QTRY_COMPARE(form.Image1->Picture().pixel(0, 0), PaperColour(1));
+
+        slow.Release();
+        QVERIFY(workers::WaitForDone(std::chrono::seconds(10)));
+        QCoreApplication::processEvents();
+        QCOMPARE(form.Image1->Picture().pixel(0, 0), PaperColour(1));
+        QCOMPARE(form.ListBox1->ItemIndex(), RowOf(form, "fast.scr"));
+        QVERIFY(form.Image1->Notice().isEmpty());
+    }
+
+    // A slow reading that fails shows its message when it ends, and the
+    // picture before comes back.
+    void slowFailureShowsTheMessageAndKeepsThePicture()
+    {
+        const ScreenFolder folder;
+        folder.WriteFile("good.scr", PaperScreen(1 << 3));
+        folder.MakeFolder("dir.scr");
+        SlowFile slow("dir.scr");
+        TForm1 form;
+        form.setFileRead(slow.Read());
+        ShowFolder(form, folder);
+        ClickEntry(form, "good.scr");
+        QTRY_COMPARE(form.Image1->Picture().pixel(0, 0), PaperColour(1));
+
+        const MessageBoxWatcher boxes;
+        ClickEntry(form, "dir.scr");
+        QTRY_VERIFY(!form.Image1->Notice().isEmpty());
+        QVERIFY(boxes.Shown().empty());
+        slow.Release();
+
+        QTRY_COMPARE(boxes.Shown().size(), std::size_t{1});
+        QCOMPARE(boxes.Shown().front().text, "Cannot open file " + folder.Path() + "/dir.scr.");
+        QCOMPARE(boxes.Shown().front().title, QString("Orvane"));
+        QVERIFY(form.Image1->Notice().isEmpty());
+        QVERIFY(ViewShows(form, PaperColour(1)));
+        QCOMPARE(form.ListBox1->ItemIndex(), RowOf(form, "dir.scr"));
     }
 
     void failureShowsTheMessageAndKeepsThePicture_data()

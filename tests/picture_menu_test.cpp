@@ -6,10 +6,14 @@
 #include <QClipboard>
 #include <QDir>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTest>
 
 #if !defined(_WIN32)
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 #endif
 
 namespace {
@@ -156,6 +160,43 @@ private slots:
         QVERIFY(S_ISFIFO(status.st_mode));
 #endif
     }
+
+#if !defined(_WIN32)
+    // A write that the system refuses, as a full disk does, says the
+    // system's reason. Here a limit on file sizes refuses it: the program
+    // then gets EFBIG where a full disk gives ENOSPC.
+    void refusedWriteSaysTheSystemsReason()
+    {
+        ShowingWindow window;
+        const QString target = window.folder.Path() + "/saved.png";
+        window.menu->setSaveChooser(
+            [&](QWidget*, const QString&) { return std::optional<TPictureMenu::SaveTarget>({target, 1}); });
+        const auto entries = [&window] {
+            return QDir(window.folder.Path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        };
+        const QStringList before = entries();
+        rlimit unlimited{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+
+        const MessageBoxWatcher boxes;
+        {
+            const auto signalBefore = std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the test
+            rlimit small = unlimited;
+            small.rlim_cur = 100;  // bytes: less than any PNG of the picture
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+            const auto restore = qScopeGuard([&] {
+                setrlimit(RLIMIT_FSIZE, &unlimited);
+                std::signal(SIGXFSZ, signalBefore);
+            });
+            window.Action(QString("Save picture as") + QChar(0x2026))->trigger();
+        }
+
+        QCOMPARE(boxes.Shown().size(), std::size_t{1});
+        QCOMPARE(boxes.Shown().front().text, "Cannot save picture " + target + ": File too large.");
+        QCOMPARE(boxes.Shown().front().title, QString("Orvane"));
+        QCOMPARE(entries(), before);
+    }
+#endif
 
     void nothingToCopyOrSaveBeforeAPictureIsShown()
     {

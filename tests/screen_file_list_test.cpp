@@ -4,8 +4,16 @@
 #include "support/ViewerTestSupport.h"
 
 #include <QDir>
+#include <QLocale>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -113,10 +121,12 @@ private slots:
         MakeEntries(folder, {"file:one.scr", "file:two.SCR", "file:readme.txt"});
         const QString previous = QDir::currentPath();
         QDir::setCurrent(folder.Path());
+        const auto restore = qScopeGuard([&previous] { QDir::setCurrent(previous); });
         TForm1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QDir::setCurrent(previous);
+        // The folder is read on a worker, which takes "." as it is then:
+        // the current folder stays the test's until the reading is over.
         WaitUntilListed(form);
 
         QCOMPARE(form.DirectoryEdit1->text(), QString("."));
@@ -174,6 +184,44 @@ private slots:
         form.ListBox1->SetItemIndex(0);
         QVERIFY(boxes.Shown().empty());
         QCOMPARE(form.Image1->Picture().pixel(0, 0), PaperColour(4));
+    }
+
+    // A file whose size is slow to tell, as on a share that stopped
+    // answering, holds up neither its tooltip nor the window: the tooltip
+    // names the file alone, and tells the size once it is known.
+    void tooltipNeverWaitsForASlowSize()
+    {
+        const ScreenFolder folder;
+        folder.WriteFile("a.scr", PaperScreen(0));
+        struct Gate {
+            std::mutex mutex;
+            std::condition_variable opened;
+            bool open = false;
+            std::atomic<int> asked{0};
+        };
+        const auto gate = std::make_shared<Gate>();
+        const auto release = [gate] {
+            const std::lock_guard lock(gate->mutex);
+            gate->open = true;
+            gate->opened.notify_all();
+        };
+        const auto releaseAtTheEnd = qScopeGuard(release);
+        TForm1 form;
+        form.ListBox1->setSizeOf([gate](files::NativeView path) {
+            ++gate->asked;
+            std::unique_lock lock(gate->mutex);
+            // Bounded only so that a window that waits for it fails here, not hangs.
+            gate->opened.wait_for(lock, std::chrono::seconds(5), [&gate] { return gate->open; });
+            return files::SizeOf(path);
+        });
+        EnterFolder(form, folder.Path());
+        const auto tooltip = [&] { return form.ListBox1->model()->index(0, 0).data(Qt::ToolTipRole).toString(); };
+
+        QCOMPARE(tooltip(), QString("a.scr"));
+        QCOMPARE(tooltip(), QString("a.scr"));
+        QCOMPARE(gate->asked.load(), 1);  // one thread waits on the share, not one per tooltip
+        release();
+        QTRY_COMPARE(tooltip(), "a.scr\n" + QLocale().toString(6912) + " bytes");
     }
 
     void listRefillsWhenTheFolderChanges()

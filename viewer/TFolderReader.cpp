@@ -1,10 +1,13 @@
 #include "TFolderReader.h"
 
+#include "TApplication.h"
+#include "Workers.h"
+
 #include <QCoreApplication>
 #include <QEvent>
-#include <QThreadPool>
 
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 
 struct TFolderReader::Job {
@@ -13,6 +16,7 @@ struct TFolderReader::Job {
     std::condition_variable finished;
     bool done = false;            // guarded by mutex
     files::NameList names;        // written by the worker before done
+    std::exception_ptr failure;   // likewise, when the listing threw
     QObject* notify = nullptr;    // guarded by mutex; the reader, told when done
 };
 
@@ -20,27 +24,6 @@ namespace {
 
 // Posted to the reader by the worker when its job is done.
 const QEvent::Type kReadingDone = static_cast<QEvent::Type>(QEvent::registerEventType());
-
-// How long the ending program waits for readings, all cancelled by then,
-// to stop. A reading stuck in a dead network mount must not hold up the
-// exit, so this is bounded.
-constexpr int kExitWaitMs = 2000;
-
-// Threads kept for readings, so that each one does not start a thread of
-// its own. When the application object goes, it waits a while for them:
-// a thread still reading while the program tears down its statics has had
-// Windows programs killed at exit.
-QThreadPool& Workers()
-{
-    static QThreadPool* const pool = [] {
-        auto* workers = new QThreadPool;
-        workers->setMaxThreadCount(4);
-        workers->setExpiryTimeout(-1);
-        qAddPostRoutine([] { Workers().waitForDone(kExitWaitMs); });
-        return workers;
-    }();
-    return *pool;
-}
 
 }  // namespace
 
@@ -50,7 +33,7 @@ TFolderReader::TFolderReader(QObject* parent, Receiver finished, std::function<v
       progress_(std::move(progress))
 {
     poll_.setInterval(50);  // only to tell how far a long reading has got
-    connect(&poll_, &QTimer::timeout, this, &TFolderReader::Poll);
+    connect(&poll_, &QTimer::timeout, this, &TFolderReader::PollGuarded);
 }
 
 TFolderReader::~TFolderReader() { Cancel(); }
@@ -71,8 +54,14 @@ bool TFolderReader::event(QEvent* event)
 {
     if (event->type() != kReadingDone)
         return QObject::event(event);
-    Poll();
+    PollGuarded();
     return true;
+}
+
+// Outside any handler, a failed reading goes to the application.
+void TFolderReader::PollGuarded()
+{
+    TApplication::Instance()->Run([this] { Poll(); });
 }
 
 void TFolderReader::Read(files::NativeString folder, std::chrono::milliseconds wait)
@@ -82,11 +71,19 @@ void TFolderReader::Read(files::NativeString folder, std::chrono::milliseconds w
     job->notify = this;
     // The worker keeps its own share of the job and a copy of everything it
     // uses: it may outlive this reader.
-    Workers().start([job, folder, lister = lister_, formats = formats_] {
-        files::NameList names =
-            lister ? lister(folder, job->progress) : files::FindScreenFiles(folder, &job->progress, formats);
+    workers::Start([job, folder, lister = lister_, formats = formats_] {
+        files::NameList names;
+        std::exception_ptr failure;
+        // Whatever the listing throws (no memory for a huge folder, say)
+        // is the window's to report: here it would end the program.
+        try {
+            names = lister ? lister(folder, job->progress) : files::FindScreenFiles(folder, &job->progress, formats);
+        } catch (...) {
+            failure = std::current_exception();
+        }
         const std::lock_guard lock(job->mutex);
         job->names = std::move(names);
+        job->failure = std::move(failure);
         job->done = true;
         job->finished.notify_all();
         if (job->notify)
@@ -124,7 +121,8 @@ void TFolderReader::Poll()
         }
     }
     files::NameList names = std::move(job_->names);
+    const std::exception_ptr failure = job_->failure;
     job_.reset();
     poll_.stop();
-    finished_(std::move(names), std::move(folder_));
+    finished_(failure, std::move(names), std::move(folder_));
 }

@@ -1,7 +1,8 @@
 // Reads a folder's screen files on a worker thread, so that a folder of a
 // million entries or a slow network share never stalls the window. The
 // worker owns nothing but its job; it hands over one finished, sorted name
-// list, which the window's thread takes when it sees the job done.
+// list, or what the listing threw, which the window's thread takes when it
+// sees the job done.
 #pragma once
 
 #include "files.h"
@@ -11,6 +12,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -19,8 +21,10 @@ class TFolderReader : public QObject {
 public:
     // Lists `folder`, counting entries read and stopping when cancelled.
     using Lister = std::function<files::NameList(files::NativeView folder, files::ListingProgress& progress)>;
-    // Receives a finished reading.
-    using Receiver = std::function<void(files::NameList names, files::NativeString folder)>;
+    // Receives a finished reading: the names, or what the listing threw,
+    // which the receiver throws on to whoever asked.
+    using Receiver =
+        std::function<void(std::exception_ptr failure, files::NameList names, files::NativeString folder)>;
 
     TFolderReader(QObject* parent, Receiver finished, std::function<void(std::size_t entriesRead)> progress);
     // A reading in progress is cancelled; its worker ends on its own.
@@ -36,12 +40,15 @@ public:
 
     // Starts reading `folder`, cancelling a reading in progress, whose
     // result is never delivered. A reading done within `wait` is delivered
-    // before this returns; a later one when the window's thread sees it.
+    // before this returns; a later one when the window's thread sees it,
+    // its failure then going to the application's handler.
     void Read(files::NativeString folder, std::chrono::milliseconds wait);
     void Cancel();
     bool Reading() const { return job_ != nullptr; }
     // Delivers the reading now if it is done.
     void Poll();
+    // Poll, reporting a failure through the application.
+    void PollGuarded();
 
 protected:
     bool event(QEvent* event) override;

@@ -18,6 +18,15 @@ void TImage::setPicture(QImage picture, files::NativeString source)
     emit PictureChanged();
 }
 
+void TImage::setNotice(QString text)
+{
+    if (notice_ != text) {
+        notice_ = std::move(text);
+        UpdateOpaque();
+        update();
+    }
+}
+
 void TImage::setFrame(QImage frame)
 {
     frame_ = std::move(frame);
@@ -90,11 +99,17 @@ const QImage& TImage::Stretched()
 void TImage::UpdateOpaque()
 {
     // A stretched picture covers the view: nothing need be drawn under it.
-    setAttribute(Qt::WA_OpaquePaintEvent, stretch_ && !picture_.isNull());
+    setAttribute(Qt::WA_OpaquePaintEvent, stretch_ && !picture_.isNull() && notice_.isEmpty());
 }
 
 void TImage::paintEvent(QPaintEvent*)
 {
+    if (!notice_.isEmpty()) {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::Disabled, QPalette::WindowText));
+        painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, notice_);
+        return;
+    }
     if (picture_.isNull())
         return;
     // The painter is already clipped to the exposed region.

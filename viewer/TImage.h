@@ -9,6 +9,7 @@
 #include "files.h"
 
 #include <QImage>
+#include <QString>
 #include <QWidget>
 
 class TImage : public QWidget {
@@ -29,6 +30,10 @@ public:
     // frame draws the picture again.
     void setFrame(QImage frame);
     const files::NativeString& Source() const { return source_; }
+    // Shows `text` in the picture's place until the next picture, or until
+    // an empty text: the picture then on show is not the one asked for.
+    void setNotice(QString text);
+    const QString& Notice() const { return notice_; }
 
     bool Center() const { return center_; }
     void setCenter(bool center);
@@ -67,6 +72,7 @@ private:
     QImage picture_;
     QImage frame_;
     files::NativeString source_;
+    QString notice_;
     QImage stretched_;  // reused while the view's size stays
     bool stretchedIsCurrent_ = false;
     NearestScale scale_;

@@ -20,7 +20,7 @@ QVariant TListBoxItems::data(const QModelIndex& index, int role) const
         return files::ToText(name);
     if (role == Qt::ToolTipRole) {
         // The whole name, which the list may cut off, and the size.
-        const std::int64_t size = files::SizeOf(files::Join(folder_, name));
+        const std::int64_t size = SizeOfRow(index.row());
         if (size < 0)
             return files::ToText(name);
         return tr("%1\n%L2 bytes").arg(files::ToText(name)).arg(size);
@@ -28,11 +28,35 @@ QVariant TListBoxItems::data(const QModelIndex& index, int role) const
     return {};
 }
 
+// Each size is told once, then asked again: a file may change meanwhile.
+std::int64_t TListBoxItems::SizeOfRow(int row) const
+{
+    const auto take = [this, row]() -> std::int64_t {
+        const auto told = sizes_.find(row);
+        if (told == sizes_.end())
+            return -1;
+        const std::int64_t size = told->second;
+        sizes_.erase(told);
+        return size;
+    };
+    if (sizes_.contains(row) || sizeCall_.Running())
+        return take();
+    sizeAsked_ = row;
+    sizeCall_.Start(
+        [path = files::Join(folder_, names_[static_cast<std::size_t>(row)]), sizeOf = sizeOf_] {
+            return sizeOf ? sizeOf(path) : files::SizeOf(path);
+        },
+        kSizeWait);
+    return take();
+}
+
 void TListBoxItems::Assign(files::NameList names, files::NativeString folder)
 {
     beginResetModel();
     names_ = std::move(names);
     folder_ = std::move(folder);
+    sizeCall_.Cancel();
+    sizes_.clear();
     endResetModel();
 }
 
@@ -40,9 +64,11 @@ TListBox::TListBox(QWidget* parent)
     : QListView(parent),
       reader_(
           this,
-          [this](files::NameList names, files::NativeString folder) {
+          [this](std::exception_ptr failure, files::NameList names, files::NativeString folder) {
               if (reading_)
                   reading_->hide();
+              if (failure)
+                  std::rethrow_exception(failure);
               SetItems(std::move(names), std::move(folder));
               if (const int row = selectWhenRead_.empty() ? -1 : RowOf(selectWhenRead_); row >= 0)
                   SetItemIndex(row);
@@ -134,6 +160,6 @@ void TListBox::showEvent(QShowEvent* event)
 {
     // A folder read while the window was being made fills the list before
     // its first paint.
-    reader_.Poll();
+    reader_.PollGuarded();
     QListView::showEvent(event);
 }

@@ -4,12 +4,17 @@
 #pragma once
 
 #include "TFolderReader.h"
+#include "TWorkerCall.h"
 #include "files.h"
 
 #include <QAbstractListModel>
 #include <QListView>
 
 #include <chrono>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <unordered_map>
 
 class QLabel;
 
@@ -26,9 +31,31 @@ public:
     // `folder` holds the names; their tooltips tell each one's size.
     void Assign(files::NameList names, files::NativeString folder);
 
+    // Tells a file's size as files::SizeOf does.
+    using SizeOf = std::function<std::int64_t(files::NativeView path)>;
+    // Replaces the asking of sizes (tests slow it down).
+    void setSizeOf(SizeOf sizeOf) { sizeOf_ = std::move(sizeOf); }
+
 private:
+    // A short wait for a size: a local file's shows in the tooltip asked
+    // for, one that takes longer in the next.
+    static constexpr std::chrono::milliseconds kSizeWait{30};
+
+    // The size of `row`'s file, or -1 while it is not known.
+    std::int64_t SizeOfRow(int row) const;
+
     files::NameList names_;
     files::NativeString folder_;
+    SizeOf sizeOf_;  // empty: files::SizeOf
+    // Sizes are asked on a worker, one at a time: a share that stops
+    // answering holds neither the window nor more than one thread.
+    mutable std::unordered_map<int, std::int64_t> sizes_;  // told, not yet shown, by row; -1: cannot be told
+    mutable int sizeAsked_ = -1;                           // the row being asked
+    mutable TWorkerCall<std::int64_t> sizeCall_{this, [this](std::exception_ptr failure, std::int64_t size) {
+                                                    if (failure)
+                                                        std::rethrow_exception(failure);
+                                                    sizes_[sizeAsked_] = size;
+                                                }};
 };
 
 class TListBox : public QListView {
@@ -49,6 +76,8 @@ public:
     bool Reading() const { return reader_.Reading(); }
     // Replaces the folder listing (tests slow it down).
     void setLister(TFolderReader::Lister lister) { reader_.setLister(std::move(lister)); }
+    // Replaces the asking of the sizes that tooltips tell (tests slow it down).
+    void setSizeOf(TListBoxItems::SizeOf sizeOf) { items_.setSizeOf(std::move(sizeOf)); }
     // Which files are screen files, from the next reading on.
     void setFormats(screen::Formats formats) { reader_.setFormats(formats); }
 

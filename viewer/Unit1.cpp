@@ -40,6 +40,10 @@ TForm1::TForm1(screen::Choices choices, QWidget* parent) : QWidget(parent)
     ListBox1->setFormats(choices.formats);
     connect(choicesMenu_, &TChoicesMenu::ChoicesChanged, this,
             [this](screen::Choices before) { TApplication::Instance()->Run([this, before] { ChoicesChange(before); }); });
+    readingNotice_.setSingleShot(true);
+    readingNotice_.setInterval(kReadingNotice);
+    connect(&readingNotice_, &QTimer::timeout, this,
+            [this] { Image1->setNotice(tr("Reading %1\u2026").arg(readingName_)); });
     flashTimer_.setInterval(kFlashInterval);
     connect(&flashTimer_, &QTimer::timeout, this, Guarded(&TForm1::Flash));
     new TFileDrop(this, {DirectoryEdit1}, [this](const files::NativeString& path) {
@@ -80,12 +84,43 @@ void TForm1::ListBox1Click()
     Show(files::Join(FolderPath(), ListBox1->ItemName(index)));
 }
 
+// Never read on the window's thread: a network share that stops answering
+// would freeze the window for good.
+void TForm1::StartReadingNotice(files::NativeView path)
+{
+    readingName_ = files::ToText(files::SplitPath(path).name);
+    readingNotice_.start();
+}
+
+void TForm1::StopReadingNotice()
+{
+    if (reading_.Running() || opening_.Running())
+        return;
+    readingNotice_.stop();
+    Image1->setNotice({});
+}
+
 void TForm1::Show(files::NativeString path)
 {
-    QByteArray stream = files::ReadPrefix(path, static_cast<qsizetype>(screen::kReadSize));
-    std::string ending = screen::EndingOf(files::NativeView(files::SplitPath(path).name));
-    Image1->setPicture(ScreenToBitmap(stream, ending, Choices()), std::move(path));
-    shownFile_ = std::move(stream);
+    StartReadingNotice(path);
+    reading_.Start(
+        [path = std::move(path), read = fileRead_]() mutable {
+            const auto size = static_cast<qsizetype>(screen::kReadSize);
+            QByteArray bytes = read ? read(path, size) : files::ReadPrefix(path, size);
+            return ReadFile{std::move(path), std::move(bytes)};
+        },
+        kReadWait);
+}
+
+void TForm1::ShowRead(std::exception_ptr failure, ReadFile file)
+{
+    // Shown or failed, the picture before is current again until replaced.
+    StopReadingNotice();
+    if (failure)
+        std::rethrow_exception(failure);
+    std::string ending = screen::EndingOf(files::NativeView(files::SplitPath(file.path).name));
+    Image1->setPicture(ScreenToBitmap(file.bytes, ending, Choices()), std::move(file.path));
+    shownFile_ = std::move(file.bytes);
     shownEnding_ = std::move(ending);
     FindFlashCells();
 }
@@ -188,7 +223,21 @@ files::NativeString TForm1::FolderPath() const { return DirectoryEdit1->Folder()
 
 void TForm1::Open(const files::NativeString& path)
 {
-    const files::EntryKind kind = files::KindOf(path);
+    StartReadingNotice(path);
+    opening_.Start(
+        [path, kindOf = kindOf_] {
+            return PathKind{path, kindOf ? kindOf(path) : files::KindOf(path)};
+        },
+        kReadWait);
+}
+
+void TForm1::OpenKind(std::exception_ptr failure, PathKind opened)
+{
+    StopReadingNotice();
+    if (failure)
+        std::rethrow_exception(failure);
+    const files::NativeString& path = opened.path;
+    const files::EntryKind kind = opened.kind;
     if (kind == files::EntryKind::Missing)
         throw files::EFOpenError(path);
     const files::FolderAndName parts = kind == files::EntryKind::Folder ? files::FolderAndName{path, {}}

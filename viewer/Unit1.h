@@ -7,6 +7,7 @@
 #include "TJvDirectoryEdit.h"
 #include "TListBox.h"
 #include "TWinXP.h"
+#include "TWorkerCall.h"
 #include "files.h"
 
 #include <QByteArrayView>
@@ -16,6 +17,8 @@
 #include <QWidget>
 
 #include <chrono>
+#include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -55,10 +58,25 @@ public:
     // Opens what the user pointed at (command line, drop): a folder as if
     // chosen in the field; a file by listing its folder and selecting its
     // entry, or, when the list has none (its name does not end in ".scr"),
-    // showing it with no entry selected. Throws when it cannot be opened.
+    // showing it with no entry selected. What the path names is asked on a
+    // worker; told within a moment, as by a local disk, it is opened before
+    // this returns, and throws when it cannot be; told later, it is opened
+    // then, a failure going to the application's handler.
     void Open(const files::NativeString& path);
     // Reads the folder again, keeping the selected entry if it is still there.
     void Refresh();
+
+    // Reads a file's first bytes as files::ReadPrefix does.
+    using FileRead = std::function<QByteArray(files::NativeView path, qsizetype maxBytes)>;
+    // Replaces the reading of files (tests slow it down).
+    void setFileRead(FileRead read) { fileRead_ = std::move(read); }
+    // Tells what a path names as files::KindOf does.
+    using KindOf = std::function<files::EntryKind(files::NativeView path)>;
+    // Replaces the asking of what an opened path names (tests slow it down).
+    void setKindOf(KindOf kindOf) { kindOf_ = std::move(kindOf); }
+    // Files are read on a worker thread. Once one has taken this long, the
+    // view says so instead of showing the picture before.
+    static constexpr std::chrono::milliseconds kReadingNotice{100};
 
     // The colours and formats in use, and the menu that changes them.
     screen::Choices Choices() const { return choicesMenu_->Choices(); }
@@ -75,11 +93,31 @@ private:
     // A short wait for a folder's reading, well inside a frame or two: it
     // fills the list at once for ordinary folders; larger ones fill it when read.
     static constexpr std::chrono::milliseconds kListWait{30};
+    // Likewise for a file: one on a local disk shows at once, as if read
+    // here, with no notice in between.
+    static constexpr std::chrono::milliseconds kReadWait{30};
 
     template <typename Handler>
     auto Guarded(Handler handler);
-    // Reads the file at `path` and shows it.
+    // Reads the file at `path` on a worker and shows it, superseding a file
+    // still being read.
     void Show(files::NativeString path);
+    struct ReadFile {
+        files::NativeString path;
+        QByteArray bytes;  // its first bytes, as many as a picture uses
+    };
+    // A file's reading is over: shows it, or throws what the reading threw.
+    void ShowRead(std::exception_ptr failure, ReadFile file);
+    struct PathKind {
+        files::NativeString path;
+        files::EntryKind kind = files::EntryKind::Missing;
+    };
+    // Opens a path once told what it names.
+    void OpenKind(std::exception_ptr failure, PathKind opened);
+    // Until every path asked for is read or told, the view says so after a
+    // moment.
+    void StartReadingNotice(files::NativeView path);
+    void StopReadingNotice();
     // Shows the file read last again, as the choices now say.
     void ShowAgain();
     void FindFlashCells();
@@ -103,4 +141,12 @@ private:
     QImage flashFrame_;  // the picture in the other phase, made once
     bool hasFlashCells_ = false;
     bool flashPhase_ = false;
+    FileRead fileRead_;  // empty: files::ReadPrefix
+    QTimer readingNotice_;
+    QString readingName_;
+    KindOf kindOf_;  // empty: files::KindOf
+    TWorkerCall<ReadFile> reading_{
+        this, [this](std::exception_ptr failure, ReadFile file) { ShowRead(failure, std::move(file)); }};
+    TWorkerCall<PathKind> opening_{
+        this, [this](std::exception_ptr failure, PathKind opened) { OpenKind(failure, std::move(opened)); }};
 };
