@@ -221,6 +221,30 @@ private slots:
         QVERIFY(form.Image1->Notice().isEmpty());
     }
 
+    // A file still being read when another folder is listed is not shown
+    // when its reading ends: it is not the new folder's.
+    void otherFolderListedDropsASlowFile()
+    {
+        const ScreenFolder folder, other;
+        folder.WriteFile("slow.scr", PaperScreen(2 << 3));
+        other.WriteFile("other.scr", PaperScreen(1 << 3));
+        SlowFile slow("slow.scr");
+        TForm1 form;
+        form.setFileRead(slow.Read());
+        ShowFolder(form, folder);
+
+        ClickEntry(form, "slow.scr");
+        QTRY_VERIFY(!form.Image1->Notice().isEmpty());
+        EnterFolder(form, other.Path());
+        QVERIFY(form.Image1->Notice().isEmpty());
+
+        slow.Release();
+        QVERIFY(workers::WaitForDone(std::chrono::seconds(10)));
+        QCoreApplication::processEvents();
+        QVERIFY(form.Image1->Picture().isNull());
+        QVERIFY(form.Image1->Notice().isEmpty());
+    }
+
     // A slow reading that fails shows its message when it ends, and the
     // picture before comes back.
     void slowFailureShowsTheMessageAndKeepsThePicture()

@@ -216,6 +216,10 @@ void TForm1::ListScreenFiles() { ListScreenFiles({}, kListWait); }
 
 void TForm1::ListScreenFiles(files::NativeString select, std::chrono::milliseconds wait)
 {
+    // A file of the folder listed before, still being read, is not wanted
+    // any more.
+    reading_.Cancel();
+    StopReadingNotice();
     ListBox1->ReadFolder(FolderPath(), wait, std::move(select));
 }
 

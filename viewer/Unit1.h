@@ -93,9 +93,10 @@ private:
     // A short wait for a folder's reading, well inside a frame or two: it
     // fills the list at once for ordinary folders; larger ones fill it when read.
     static constexpr std::chrono::milliseconds kListWait{30};
-    // Likewise for a file: one on a local disk shows at once, as if read
-    // here, with no notice in between.
-    static constexpr std::chrono::milliseconds kReadWait{30};
+    // Likewise for a file, up to when the notice is due: one on a local
+    // disk shows at once, as if read here, even on a busy machine; one that
+    // takes longer is announced as soon as the handler returns.
+    static constexpr std::chrono::milliseconds kReadWait = kReadingNotice;
 
     template <typename Handler>
     auto Guarded(Handler handler);
