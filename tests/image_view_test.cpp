@@ -7,6 +7,7 @@
 
 #include <QSet>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <vector>
 
@@ -121,6 +122,58 @@ private slots:
         // (100 - 256) / 2 = -78: columns 78 to 177 of the picture show.
         QCOMPARE(shown.copy(InDevicePixels(QRect(0, 54, 100, 192), ratio)),
                  Enlarged(ExpectedPicture(window.file).copy(78, 0, 100, 192), ratio));
+    }
+
+    // Zoomed larger than the view, the picture is dragged or wheeled to
+    // any part of it, and no further than its edges; stretched, it stays.
+    void zoomedPictureMovesToEveryPart()
+    {
+        ShowingWindow window(QSize(300, 200));
+        TImage* view = window.form.Image1;
+        view->setZoom(4);
+        const int ratio = Ratio(view);
+        const QImage enlarged = Enlarged(ExpectedPicture(window.file), 4 * ratio);
+        const auto showsPart = [&](QPoint topLeft) {
+            return Grab(view).copy(InDevicePixels(QRect(0, 0, 300, 200), ratio)) ==
+                   enlarged.copy(InDevicePixels(QRect(topLeft, QSize(300, 200)), ratio));
+        };
+        QVERIFY(showsPart(QPoint(362, 284)));  // centred: (1024 - 300) / 2, (768 - 200) / 2
+        QCOMPARE(view->cursor().shape(), Qt::OpenHandCursor);
+
+        const auto drag = [view](QPoint from, QPoint to) {
+            QTest::mousePress(view, Qt::LeftButton, {}, from);
+            QTest::mouseMove(view, (from + to) / 2);
+            QTest::mouseMove(view, to);
+            QTest::mouseRelease(view, Qt::LeftButton, {}, to);
+        };
+        drag(QPoint(150, 100), QPoint(160, 90));  // 10 right, 10 up
+        QVERIFY(showsPart(QPoint(352, 294)));
+        drag(QPoint(10, 10), QPoint(1000, 1000));  // past the top-left corner
+        QVERIFY(showsPart(QPoint(0, 0)));
+
+        QWheelEvent notchDown(QPointF(150, 100), view->mapToGlobal(QPointF(150, 100)), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view, &notchDown);
+        QVERIFY(showsPart(QPoint(0, 64)));
+        QWheelEvent acrossNotch(QPointF(150, 100), view->mapToGlobal(QPointF(150, 100)), QPoint(), QPoint(0, -120),
+                                Qt::NoButton, Qt::ShiftModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view, &acrossNotch);
+        QVERIFY(showsPart(QPoint(64, 64)));
+
+        drag(QPoint(290, 190), QPoint(-2000, -2000));  // past the bottom-right corner
+        QVERIFY(showsPart(QPoint(724, 568)));
+
+        view->setZoom(1);  // fits: centred again, nothing to move
+        QCOMPARE(view->cursor().shape(), Qt::ArrowCursor);
+        const QImage natural = Grab(view);
+        drag(QPoint(150, 100), QPoint(10, 10));
+        QCOMPARE(Grab(view), natural);
+
+        view->setZoom(4);
+        view->setStretch(true);
+        const QImage stretched = Grab(view);
+        drag(QPoint(150, 100), QPoint(10, 10));
+        QCOMPARE(Grab(view), stretched);
     }
 
     void stretchDoublesEveryPixelExactly()

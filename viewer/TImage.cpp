@@ -1,6 +1,8 @@
 #include "TImage.h"
 
+#include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +16,7 @@ void TImage::setPicture(QImage picture, files::NativeString source)
     source_ = std::move(source);
     stretchedIsCurrent_ = false;
     UpdateOpaque();
+    UpdateCursor();
     update();
     emit PictureChanged();
 }
@@ -47,6 +50,7 @@ void TImage::setStretch(bool stretch)
     if (stretch_ != stretch) {
         stretch_ = stretch;
         UpdateOpaque();
+        UpdateCursor();
         update();
     }
 }
@@ -55,6 +59,7 @@ void TImage::setZoom(int zoom)
 {
     if (zoom_ != zoom) {
         zoom_ = zoom;
+        UpdateCursor();
         update();
         emit ZoomChanged();
     }
@@ -77,6 +82,102 @@ QRect TImage::PictureRect(QSize view, QSize picture, bool center, bool stretch, 
     if (center)
         return {QPoint((view.width() - picture.width()) / 2, (view.height() - picture.height()) / 2), picture};
     return {QPoint(0, 0), picture};
+}
+
+QPoint TImage::LimitedPan(QPoint pan, QRect placed, QSize view)
+{
+    const auto limit = [](int step, int at, int length, int viewLength) {
+        if (length <= viewLength)
+            return 0;
+        // The picture's near edge stays at or before the view's, its far
+        // edge at or after.
+        return std::clamp(step, viewLength - length - at, -at);
+    };
+    return {limit(pan.x(), placed.x(), placed.width(), view.width()),
+            limit(pan.y(), placed.y(), placed.height(), view.height())};
+}
+
+QRect TImage::PlacedRect(int zoom) const
+{
+    const QRect placed = PictureRect(size(), picture_.size(), center_, stretch_, zoom);
+    return placed.translated(LimitedPan(pan_, placed, size()));
+}
+
+bool TImage::Movable() const
+{
+    if (stretch_ || picture_.isNull() || !notice_.isEmpty())
+        return false;
+    const QSize shown = picture_.size() * ZoomShown();
+    return shown.width() > width() || shown.height() > height();
+}
+
+void TImage::MoveBy(QPoint step)
+{
+    const QRect placed = PictureRect(size(), picture_.size(), center_, stretch_, ZoomShown());
+    pan_ = LimitedPan(LimitedPan(pan_, placed, size()) + step, placed, size());
+    update();
+}
+
+void TImage::UpdateCursor()
+{
+    if (grabbedAt_)
+        setCursor(Qt::ClosedHandCursor);
+    else if (Movable())
+        setCursor(Qt::OpenHandCursor);
+    else
+        unsetCursor();
+}
+
+void TImage::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !Movable()) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    const QRect placed = PictureRect(size(), picture_.size(), center_, stretch_, ZoomShown());
+    grabbedAt_ = event->position().toPoint() - LimitedPan(pan_, placed, size());
+    UpdateCursor();
+}
+
+void TImage::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!grabbedAt_) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    const QRect placed = PictureRect(size(), picture_.size(), center_, stretch_, ZoomShown());
+    pan_ = LimitedPan(event->position().toPoint() - *grabbedAt_, placed, size());
+    update();
+}
+
+void TImage::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!grabbedAt_ || event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    grabbedAt_.reset();
+    UpdateCursor();
+}
+
+void TImage::wheelEvent(QWheelEvent* event)
+{
+    if (!Movable()) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    // A notch (120) moves a third of a screen's height; with Shift, or a
+    // wheel that turns sideways, across.
+    QPoint step = event->angleDelta() * 64 / 120;
+    if (event->modifiers() & Qt::ShiftModifier)
+        step = QPoint(step.y(), step.x());
+    MoveBy(step);
+}
+
+void TImage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    UpdateCursor();
 }
 
 const QImage& TImage::Stretched()
@@ -120,7 +221,7 @@ void TImage::paintEvent(QPaintEvent*)
     }
     // No SmoothPixmapTransform: each pixel becomes a sharp square.
     const int zoom = ZoomShown();
-    const QRect logical = PictureRect(size(), picture_.size(), center_, stretch_, zoom);
+    const QRect logical = PlacedRect(zoom);
     const qreal ratio = devicePixelRatioF();
     const qreal devicePerPixel = zoom * ratio;
     if (devicePerPixel == std::round(devicePerPixel)) {
@@ -132,8 +233,9 @@ void TImage::paintEvent(QPaintEvent*)
     const int whole = std::max(1, qRound(devicePerPixel));
     const QSize device = (QSizeF(size()) * ratio).toSize();
     const QSize shown = picture_.size() * whole;
-    const QPoint at = center_ ? QPoint((device.width() - shown.width()) / 2, (device.height() - shown.height()) / 2)
-                              : QPoint(0, 0);
+    const QPoint centred =
+        center_ ? QPoint((device.width() - shown.width()) / 2, (device.height() - shown.height()) / 2) : QPoint(0, 0);
+    const QPoint at = centred + LimitedPan(pan_ * whole / zoom, QRect(centred, shown), device);
     painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
     painter.drawImage(QRect(at, shown), Shown());
 }

@@ -2,15 +2,19 @@
 // top-left, or stretched over the whole view. Never smoothed, so enlarged
 // screens show sharp square pixels. Outside the picture the parent's
 // background shows through. The natural size can be zoomed by whole
-// multiples; stretching takes precedence.
+// multiples; stretching takes precedence. A picture zoomed larger than the
+// view is moved by dragging it or with the mouse wheel (Shift for across).
 #pragma once
 
 #include "NearestScale.h"
 #include "files.h"
 
 #include <QImage>
+#include <QPoint>
 #include <QString>
 #include <QWidget>
+
+#include <optional>
 
 class TImage : public QWidget {
     Q_OBJECT
@@ -54,6 +58,10 @@ public:
     static QRect PictureRect(QSize view, QSize picture, bool center, bool stretch, int zoom = 1);
     // The largest whole multiple of `picture` that fits in `view`, at least 1.
     static int FitZoom(QSize view, QSize picture);
+    // `pan` limited so that `placed`, a picture placed in `view`, moved by
+    // it still covers the view in each direction it is larger, and stays
+    // put in each direction it fits.
+    static QPoint LimitedPan(QPoint pan, QRect placed, QSize view);
 
 signals:
     void PictureChanged();
@@ -61,6 +69,11 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // The picture scaled to the view in device pixels, kept while neither
@@ -68,6 +81,12 @@ private:
     const QImage& Stretched();
     void UpdateOpaque();
     const QImage& Shown() const { return frame_.isNull() ? picture_ : frame_; }
+    // Where the picture is drawn, zoomed and moved, in the view's pixels.
+    QRect PlacedRect(int zoom) const;
+    // Whether the picture at its natural size is larger than the view.
+    bool Movable() const;
+    void MoveBy(QPoint step);
+    void UpdateCursor();
 
     QImage picture_;
     QImage frame_;
@@ -79,4 +98,6 @@ private:
     bool center_ = false;
     bool stretch_ = false;
     int zoom_ = 1;
+    QPoint pan_;  // how far the user moved a picture larger than the view
+    std::optional<QPoint> grabbedAt_;  // where a drag holds the picture, less pan_
 };
