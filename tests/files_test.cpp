@@ -307,13 +307,16 @@ public:
     ~WriteWayForTest() { files::detail::writeWay = files::detail::WriteWay::Any; }
 };
 
+// Every way WriteWhole can name a file, the best first.
+constexpr files::detail::WriteWay kEveryWriteWay[] = {
+    files::detail::WriteWay::Any, files::detail::WriteWay::NamedRenameNoReplace,
+    files::detail::WriteWay::NamedHardLink, files::detail::WriteWay::NamedReserved};
+
 // Each way, down to the last resort of file systems without an exclusive
 // rename or hard links, keeps an existing file unless asked to replace it.
 TEST(WriteWhole, WritesNewFilesAndReplacesOnlyWhenAsked)
 {
-    using files::detail::WriteWay;
-    for (const WriteWay way :
-         {WriteWay::Any, WriteWay::NamedRenameNoReplace, WriteWay::NamedHardLink, WriteWay::NamedReserved}) {
+    for (const files::detail::WriteWay way : kEveryWriteWay) {
         SCOPED_TRACE(static_cast<int>(way));
         const WriteWayForTest chosen(way);
         QTemporaryDir folder;
@@ -336,9 +339,7 @@ TEST(WriteWhole, WritesNewFilesAndReplacesOnlyWhenAsked)
 // other keeps it and says so, whichever way the name is given.
 TEST(WriteWhole, OfTwoAtOnceOneWinsAndIsKept)
 {
-    using files::detail::WriteWay;
-    for (const WriteWay way :
-         {WriteWay::Any, WriteWay::NamedRenameNoReplace, WriteWay::NamedHardLink, WriteWay::NamedReserved}) {
+    for (const files::detail::WriteWay way : kEveryWriteWay) {
         SCOPED_TRACE(static_cast<int>(way));
         const WriteWayForTest chosen(way);
         QTemporaryDir folder;
