@@ -8,7 +8,11 @@
 #include "support/ViewerTestSupport.h"
 
 #include <QAccessible>
+#include <QPainter>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QStyleOptionFrame>
+#include <QtMath>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -19,6 +23,17 @@ QString AccessibleName(QObject* object)
 {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
     return accessible ? accessible->text(QAccessible::Name) : QString();
+}
+
+// The box round the dark pixels of `image` inside `area` (device pixels).
+QRect InkBox(const QImage& image, const QRect& area)
+{
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                box |= QRect(x, y, 1, 1);
+    return box;
 }
 
 }  // namespace
@@ -63,6 +78,71 @@ private slots:
         QCOMPARE(form.ListBox1->geometry(), QRect(0, 24, 233, 64));
         QCOMPARE(form.CheckBox1->geometry(), QRect(240, 0, 97, 17));
         QCOMPARE(form.DirectoryEdit1->geometry(), QRect(0, 0, 233, 21));
+    }
+
+    // The folder field draws its text whole, whatever the desktop's font: the
+    // ink of its snapshot is as wide and as high as that of the same text
+    // drawn with room to spare. The field keeps its place and width; it is
+    // taller than designed only where the font needs it, the list below it
+    // moving down as far.
+    void folderFieldDrawsItsTextWhole_data()
+    {
+        QTest::addColumn<qreal>("fontScale");
+        QTest::newRow("desktop's font") << 1.0;
+        QTest::newRow("font 1.5 times as large") << 1.5;
+        QTest::newRow("font twice as large") << 2.0;
+    }
+
+    void folderFieldDrawsItsTextWhole()
+    {
+        QFETCH(qreal, fontScale);
+        const QFont desktopFont = QApplication::font();
+        const auto restoreFont = qScopeGuard([&desktopFont] { QApplication::setFont(desktopFont); });
+        QFont font = desktopFont;
+        font.setPointSizeF(font.pointSizeF() * fontScale);
+        QApplication::setFont(font);
+
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QString path = QStringLiteral("/Bj|gy");  // a capital, ascenders, descenders
+        form.DirectoryEdit1->setText(path);
+        form.ListBox1->setFocus();  // no text cursor in the snapshot
+
+        const QRect field = form.DirectoryEdit1->geometry();
+        QCOMPARE(field.topLeft(), QPoint(0, 0));
+        QCOMPARE(field.width(), 233);
+        QVERIFY(field.height() >= 21);
+        QCOMPARE(form.ListBox1->y(), field.bottom() + 4);
+        QCOMPARE(form.ListBox1->geometry().bottom(), form.height() - 1);
+
+        const QImage snapshot = form.DirectoryEdit1->grab().toImage();
+        const qreal ratio = snapshot.devicePixelRatio();
+        // Inside the frame, left of the browse button.
+        QStyleOptionFrame frame;
+        frame.initFrom(form.DirectoryEdit1);
+        frame.lineWidth = form.DirectoryEdit1->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame);
+        const QRect contents =
+            form.DirectoryEdit1->style()->subElementRect(QStyle::SE_LineEditContents, &frame, form.DirectoryEdit1);
+        const QRect textArea(QPoint(qCeil(contents.left() * ratio), qCeil(contents.top() * ratio)),
+                             QPoint(qFloor(contents.width() * 2 / 3 * ratio), qFloor((contents.bottom() + 1) * ratio) - 1));
+
+        const QFontMetrics metrics(form.DirectoryEdit1->font());
+        QImage reference(QSize(2 * metrics.horizontalAdvance(path), 4 * metrics.height()) * ratio,
+                         QImage::Format_RGB32);
+        reference.setDevicePixelRatio(ratio);
+        reference.fill(Qt::white);
+        {
+            QPainter painter(&reference);
+            painter.setFont(form.DirectoryEdit1->font());
+            painter.setPen(Qt::black);
+            painter.drawText(QPoint(metrics.height(), 2 * metrics.height()), path);
+        }
+        const QRect expected = InkBox(reference, reference.rect());
+        const QRect drawn = InkBox(snapshot, textArea);
+        QVERIFY2(qAbs(drawn.width() - expected.width()) <= 1 && qAbs(drawn.height() - expected.height()) <= 1,
+                 qPrintable(QStringLiteral("the field's text is %1 x %2 device pixels, drawn whole %3 x %4")
+                                .arg(drawn.width()).arg(drawn.height()).arg(expected.width()).arg(expected.height())));
     }
 
     // Where the designed place and size fit the screen's free area they

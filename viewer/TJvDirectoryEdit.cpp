@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QStyle>
+#include <QStyleOptionFrame>
+
+#include <algorithm>
 
 namespace {
 
@@ -70,6 +73,15 @@ QString TJvDirectoryEdit::BrowseStartFolder() const
         return lastChosen_.isEmpty() ? QDir::rootPath() : lastChosen_;
     const QFileInfo info(folder);
     return info.isDir() ? QDir::cleanPath(info.absoluteFilePath()) : QDir::rootPath();
+}
+
+int TJvDirectoryEdit::HeightForText() const
+{
+    QStyleOptionFrame frame;
+    initStyleOption(&frame);
+    const QRect textArea = style()->subElementRect(QStyle::SE_LineEditContents, &frame, this)
+                               .marginsRemoved(textMargins());
+    return std::max(height(), height() - textArea.height() + fontMetrics().height());
 }
 
 void TJvDirectoryEdit::Browse()

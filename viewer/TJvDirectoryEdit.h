@@ -35,6 +35,10 @@ public:
     // field at the folder chosen last, else at the root.
     QString BrowseStartFolder() const;
 
+    // The height at which the field shows a line of its font whole: its
+    // own height where that is enough.
+    int HeightForText() const;
+
     // Opens the chooser. OK puts the chosen folder's absolute path in the
     // field; Cancel leaves it. Either way the focus comes back here.
     void Browse();

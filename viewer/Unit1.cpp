@@ -31,6 +31,7 @@ TForm1::TForm1(screen::Choices choices, QWidget* parent) : QWidget(parent)
     DirectoryEdit1 = layout.DirectoryEdit1;
     ListBox1 = layout.ListBox1;
     CheckBox1 = layout.CheckBox1;
+    FitFolderFieldToItsFont();
     new TAnchors(this);
     move(203, 166);  // the designed position; Designer keeps only the size of a top-level window
     new TScreenFit(this);
@@ -60,6 +61,18 @@ TForm1::TForm1(screen::Choices choices, QWidget* parent) : QWidget(parent)
     connect(DirectoryEdit1, &TJvDirectoryEdit::FolderChanged, this, Guarded(&TForm1::DirectoryEdit1Change));
 
     Guarded(&TForm1::FormCreate)();
+}
+
+// The folder field's designed height holds a line of a small font only. A
+// larger font (the desktop's, or Windows' at some resolutions) gets the
+// height it needs, and the list below starts as much lower.
+void TForm1::FitFolderFieldToItsFont()
+{
+    const int grown = DirectoryEdit1->HeightForText() - DirectoryEdit1->height();
+    if (grown <= 0)
+        return;
+    DirectoryEdit1->resize(DirectoryEdit1->width(), DirectoryEdit1->height() + grown);
+    ListBox1->setGeometry(ListBox1->geometry().adjusted(0, grown, 0, 0));
 }
 
 // The controls outlive this part of the window: a field losing focus while

@@ -90,6 +90,8 @@ public:
     bool Flashing() const { return flashTimer_.isActive(); }
 
 private:
+    void FitFolderFieldToItsFont();
+
     // A short wait for a folder's reading, well inside a frame or two: it
     // fills the list at once for ordinary folders; larger ones fill it when read.
     static constexpr std::chrono::milliseconds kListWait{30};
