@@ -20,7 +20,8 @@ if [[ -z "${ORVANE_IN_X:-}" ]]; then
 fi
 
 work=$(mktemp -d)
-pid=  # no program yet: the trap must not stop on an unset name
+source "$(dirname "$0")/x11_program.sh"
+expected_size="751 x 377"
 trap 'if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
 # Choices the program saves go here, not to the user's own settings.
 export XDG_CONFIG_HOME=$work/config
@@ -38,54 +39,6 @@ head -c 6144 /dev/zero >"$odd_name" && head -c 768 /dev/zero | tr '\0' '\050' >>
 # folder of its own, out of the list walked above.
 mkdir flash
 head -c 6144 /dev/zero >flash/flash.scr && head -c 768 /dev/zero | tr '\0' '\212' >>flash/flash.scr
-
-fail() {  # message
-    echo "FAIL: $*"
-    cat "$work/stderr"
-    exit 1
-}
-
-start() {  # [argument]: starts the program, sets pid, window, X, Y
-    "${launcher[@]}" "$program" "$@" 2>"$work/stderr" &
-    pid=$!
-    window=
-    # Under Wine, a new prefix's first window waits a minute or so for Wine
-    # to set itself up.
-    local tries=300
-    [[ ${#launcher[@]} -gt 0 ]] && tries=1800
-    for _ in $(seq "$tries"); do
-        window=$(xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null | head -n 1) || true
-        [[ -n "$window" ]] && break
-        kill -0 "$pid" 2>/dev/null || fail "the program ended before showing its window"
-        sleep 0.1
-    done
-    [[ -n "$window" ]] || fail "no window named Orvane"
-    eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y, WIDTH, HEIGHT
-    [[ "$WIDTH x $HEIGHT" == "751 x 377" ]] || fail "window is $WIDTH x $HEIGHT"
-    xdotool windowfocus --sync "$window"
-}
-
-close() {  # as a window manager closes a window (WM_DELETE_WINDOW); the program must end cleanly
-    /usr/bin/python3 - "$window" <<'PYTHON'
-import sys
-from Xlib import X, display, protocol
-d = display.Display()
-window = d.create_resource_object("window", int(sys.argv[1]))
-protocols, delete = d.intern_atom("WM_PROTOCOLS"), d.intern_atom("WM_DELETE_WINDOW")
-window.send_event(protocol.event.ClientMessage(window=window, client_type=protocols,
-                                               data=(32, [delete, X.CurrentTime, 0, 0, 0])))
-d.flush()
-PYTHON
-    for _ in $(seq 100); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$pid" 2>/dev/null && fail "the program did not end when its window was closed"
-    local status=0
-    wait "$pid" || status=$?
-    [[ $status -eq 0 ]] || fail "the program exited with status $status"
-    echo "ok: closing the window ends the program cleanly"
-}
 
 start
 
