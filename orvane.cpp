@@ -45,20 +45,8 @@ const char* RawPositionalArgument(int argc, char** argv, int index)
     return nullptr;
 }
 
-}  // namespace
-
-int main(int argc, char* argv[])
+void Describe(QCommandLineParser& parser)
 {
-    // Options may print (--help, --version, a wrong one): from a console,
-    // into it.
-    if (std::any_of(argv + 1, argv + argc, [](const char* argument) { return argument[0] == '-'; }))
-        UseParentConsole();
-    TApplication Application(argc, argv);
-    Application.setApplicationDisplayName(QStringLiteral("Orvane"));
-    Application.setApplicationVersion(QStringLiteral(ORVANE_VERSION));
-    Application.setDesktopFileName(QStringLiteral(ORVANE_APP_ID));
-
-    QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Shows ZX Spectrum screen files (.scr).\n"
         "With a FOLDER, lists its screen files; with a FILE, lists its folder\n"
@@ -68,6 +56,59 @@ int main(int argc, char* argv[])
     parser.addOptions({kColoursOption, kFormatsOption});
     parser.addPositionalArgument(QStringLiteral("FILE|FOLDER"), QStringLiteral("A screen file to show or a folder to list."),
                                  QStringLiteral("[FILE|FOLDER]"));
+}
+
+// Whether the command line asks for the help or the version, which Qt's
+// parser answers: -h, -?, --help, -v or --version before "--". (--help-all
+// describes the window system's options too, so it starts one.)
+bool AsksForHelpOrVersion(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--")
+            return false;
+        for (const std::string_view option : {"-h", "-?", "--help", "-v", "--version"})
+            if (argument == option)
+                return true;
+    }
+    return false;
+}
+
+// Prints the help or the version, and ends the program. Neither needs a
+// window system, so neither starts one: both work with no display (over
+// ssh, in a script) as well as on a desktop.
+[[noreturn]] void ShowHelpOrVersion(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    application.setApplicationVersion(QStringLiteral(ORVANE_VERSION));
+    // On Windows, Qt's box for a program started without a console takes
+    // its caption from this property, which only a GUI application has.
+    application.setProperty("applicationDisplayName", QStringLiteral("Orvane"));
+    QCommandLineParser parser;
+    Describe(parser);
+    parser.parse(application.arguments());  // Qt's own options, unknown here, are not the question
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp();
+    parser.showVersion();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    // Options may print (--help, --version, a wrong one): from a console,
+    // into it.
+    if (std::any_of(argv + 1, argv + argc, [](const char* argument) { return argument[0] == '-'; }))
+        UseParentConsole();
+    if (AsksForHelpOrVersion(argc, argv))
+        ShowHelpOrVersion(argc, argv);
+    TApplication Application(argc, argv);
+    Application.setApplicationDisplayName(QStringLiteral("Orvane"));
+    Application.setApplicationVersion(QStringLiteral(ORVANE_VERSION));
+    Application.setDesktopFileName(QStringLiteral(ORVANE_APP_ID));
+
+    QCommandLineParser parser;
+    Describe(parser);
     parser.process(Application);
     const QStringList paths = parser.positionalArguments();
     if (paths.size() > 1) {

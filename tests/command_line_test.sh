@@ -7,14 +7,17 @@ program=$(realpath "$1")
 export QT_QPA_PLATFORM=offscreen
 fail() { echo "FAIL: $*"; exit 1; }
 
-help=$("$program" --help)
+# Help and the version need no display: asked for over ssh or in a script
+# with none, they print.
+no_display=(env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY)
+help=$("${no_display[@]}" "$program" --help)
 [[ "$help" == *"Usage: "*" [options] [FILE|FOLDER]"* ]] || fail "--help: $help"
 for option in --version --colours --formats; do
     [[ "$help" == *"$option"* ]] || fail "--help lacks $option: $help"
 done
 echo "ok: --help"
 
-version=$("$program" --version)
+version=$("${no_display[@]}" "$program" --version)
 [[ "$version" == "orvane "[0-9]*.[0-9]*.[0-9]* ]] || fail "--version: $version"
 echo "ok: --version"
 
