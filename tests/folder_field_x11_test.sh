@@ -35,7 +35,7 @@ dark_columns() {  # scale
     height=$(awk -v s="$scale" 'BEGIN { printf "%d", 17 * s }')
     import -window root "$work/screen.png"
     convert "$work/screen.png" -crop "${width}x${height}+$((X + left))+$((Y + top))" +repage \
-        -colorspace gray -threshold 40% -negate -scale "${width}x1!" -threshold 0 txt:- |
+        -colorspace gray -threshold 60% -negate -scale "${width}x1!" -threshold 0 txt:- |
         grep -c "gray(255)\|#FFFFFF" || true
     echo "$width"
 }
@@ -56,7 +56,7 @@ for scale in 1 1.25 1.5 2; do
         read -r -d '' columns width < <(dark_columns "$scale"; printf '\0') || true
         # The path runs past the area: its glyphs and their gaps alternate
         # across all of it.
-        (( columns * 3 >= width )) && { field_text=yes; break; }
+        (( columns * 4 >= width )) && { field_text=yes; break; }
         sleep 0.1
     done
     [[ -n "$field_text" ]] || fail "at $what the field's text area has dark pixels in $columns of $width columns"

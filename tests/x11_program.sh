@@ -3,7 +3,18 @@
 # (an array: a command that runs the program, e.g. wine), `work` (a folder
 # whose file stderr takes the program's errors) and may set `expected_size`
 # (the window's "WIDTH x HEIGHT" on the X server).
+# ORVANE_X11_WINDOW_MANAGER: a window manager to run first, as on a desktop.
+# (Wine waits up to 2 s for one to confirm that a window is shown before it
+# hides the window; with none, every window it closes takes that long.)
 pid=  # no program yet: a trap must not stop on an unset name
+
+if [[ -n "${ORVANE_X11_WINDOW_MANAGER:-}" ]]; then
+    "$ORVANE_X11_WINDOW_MANAGER" >/dev/null 2>&1 &  # ends with the X server
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+        sleep 0.1
+    done
+fi
 
 fail() {  # message
     echo "FAIL: $*"
@@ -11,7 +22,7 @@ fail() {  # message
     exit 1
 }
 
-start() {  # [argument]: starts the program, sets pid, window, X, Y, WIDTH, HEIGHT
+start() {  # [argument]: starts the program, sets pid, window and its X, Y, WIDTH, HEIGHT
     "${launcher[@]}" "$program" "$@" 2>"$work/stderr" &
     pid=$!
     window=
@@ -26,7 +37,14 @@ start() {  # [argument]: starts the program, sets pid, window, X, Y, WIDTH, HEIG
         sleep 0.1
     done
     [[ -n "$window" ]] || fail "no window named Orvane"
-    eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y, WIDTH, HEIGHT
+    # On the screen, as xwininfo gives it (xdotool counts a window manager's
+    # frame twice).
+    local info
+    info=$(xwininfo -id "$window")
+    X=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
+    Y=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")
+    WIDTH=$(sed -n 's/^ *Width: *//p' <<<"$info")
+    HEIGHT=$(sed -n 's/^ *Height: *//p' <<<"$info")
     [[ -z "${expected_size:-}" || "$WIDTH x $HEIGHT" == "$expected_size" ]] || fail "window is $WIDTH x $HEIGHT"
     xdotool windowfocus --sync "$window"
 }
@@ -42,14 +60,19 @@ window.send_event(protocol.event.ClientMessage(window=window, client_type=protoc
                                                data=(32, [delete, X.CurrentTime, 0, 0, 0])))
 d.flush()
 PYTHON
-    for _ in $(seq 100); do
+    local asked=$EPOCHREALTIME
+    for _ in $(seq 1000); do
         kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
+        sleep 0.01
     done
     kill -0 "$pid" 2>/dev/null && fail "the program did not end when its window was closed"
-    local status=0
+    local ended=$EPOCHREALTIME status=0
     wait "$pid" || status=$?
     pid=
     [[ $status -eq 0 ]] || fail "the program exited with status $status"
-    echo "ok: closing the window ends the program cleanly"
+    local took=$(( (${ended/./} - ${asked/./}) / 1000 ))
+    echo "ok: closing the window ends the program cleanly ($took ms)"
+    # On a desktop a closed window is gone at once: a close that waits out
+    # some time limit (for threads, or for a window manager) is a fault.
+    [[ -z "${ORVANE_X11_WINDOW_MANAGER:-}" ]] || (( took < 1000 )) || fail "closing took $took ms"
 }
