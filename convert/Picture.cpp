@@ -1,9 +1,7 @@
 #include "Picture.h"
 
+#include "ScreenPng.h"
 #include "screen_qt.h"
-
-#include <QBuffer>
-#include <QImageWriter>
 
 #include <new>
 
@@ -35,17 +33,18 @@ QImage Picture(QByteArrayView file, std::string_view ending, const screen::Choic
     return enlarged;
 }
 
-QByteArray EncodePng(const QImage& picture, int level)
+std::vector<std::uint8_t> PicturePng(QByteArrayView file, std::string_view ending, const screen::Choices& choices,
+                                     const Sizing& sizing, int level)
 {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    // Qt maps its 0-100 compression onto zlib's levels as c * 9 / 91.
-    writer.setCompression((level * 91 + 8) / 9);
-    if (!writer.write(picture))
-        throw std::bad_alloc();  // a buffer refuses bytes only when memory runs out
-    return png;
+    const screen::Recognised recognised = screen::Recognise(ending, screen::AsBytes(file), choices.formats);
+    const QSize natural(recognised.format->width, recognised.format->height);
+    const QSize size = PictureSize(sizing, natural);
+    if (size.width() % natural.width() == 0 && size == natural * (size.width() / natural.width())) {
+        const screen::IndexedPicture picture =
+            screen::DecodeIndexed(recognised, screen::AsBytes(file), {choices.colours, false});
+        return png::EncodeIndexed(screen::PngView(picture), size.width() / natural.width(), level);
+    }
+    return screen::ToPng(Picture(file, ending, choices, sizing), level);
 }
 
 }  // namespace convert

@@ -555,6 +555,8 @@ TEST_F(ConvertTest, ColoursPlainOrTheSpectrums)
         arguments.insert(arguments.end(), {"--force", "-o", output, Path("a.scr")});
         const Outcome run = convert(arguments);
         ASSERT_EQ(run.status, 0) << run.err;
+        // The smallest bit depth that holds the palette (the header's byte 24).
+        EXPECT_EQ(Read(output).at(24), 4) << testing::PrintToString(c.options);
         const QImage raw = RawPng(output);
         EXPECT_EQ(raw.format(), QImage::Format_Indexed8) << testing::PrintToString(c.options);
         EXPECT_EQ(raw.colorCount(), c.paletteSize) << testing::PrintToString(c.options);
