@@ -1,12 +1,15 @@
-// 24-bit colour pictures: each row takes whichever of the five filters
-// gives the smallest sum of its bytes as signed distances from zero, the
-// rule libpng and the PNG format suggest.
+// Colour pictures: those of at most 256 colours as palette pictures (a
+// smoothed reduction of a screen often is one), the others as 24-bit
+// colour, each row taking whichever of the five filters gives the smallest
+// sum of its bytes as signed distances from zero, the rule libpng and the
+// PNG format suggest.
 #include "png.h"
 
 #include "checked.h"
 #include "chunks.h"
 
 #include <array>
+#include <optional>
 #include <cstdlib>
 
 namespace png {
@@ -51,6 +54,44 @@ unsigned long Filter(int type, const std::uint8_t* row, const std::uint8_t* up, 
     return sum;
 }
 
+struct Paletted {
+    std::vector<std::uint8_t> indices;
+    std::vector<Colour> palette;
+};
+
+// The picture as indices into its colours, in the order they first appear;
+// nothing when it has more than 256.
+std::optional<Paletted> AsPalette(const ColourPicture& picture, std::uint32_t width, std::uint32_t height)
+{
+    // Open addressing, twice the slots the palette can fill; a slot holds
+    // its colour with the top byte set, 0 when free.
+    constexpr std::size_t kSlots = 512;
+    constexpr Colour kUsed = 0xFF000000;
+    std::array<Colour, kSlots> keys{};
+    std::array<std::uint8_t, kSlots> slotIndex{};
+    Paletted paletted;
+    paletted.indices.resize(Multiply(width, height));
+    std::uint8_t* out = paletted.indices.data();
+    for (std::size_t y = 0; y < height; ++y) {
+        const Colour* row = picture.pixels + y * picture.stride;
+        for (std::size_t x = 0; x < width; ++x) {
+            const Colour key = (row[x] & 0xFFFFFF) | kUsed;
+            std::size_t slot = (key * 0x9E3779B1u) >> 23;  // the top 9 bits
+            while (keys[slot] != 0 && keys[slot] != key)
+                slot = (slot + 1) % kSlots;
+            if (keys[slot] == 0) {
+                if (paletted.palette.size() == 256)
+                    return std::nullopt;
+                keys[slot] = key;
+                slotIndex[slot] = static_cast<std::uint8_t>(paletted.palette.size());
+                paletted.palette.push_back(key & 0xFFFFFF);
+            }
+            *out++ = slotIndex[slot];
+        }
+    }
+    return paletted;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> EncodeColours(const ColourPicture& picture, int level)
@@ -59,6 +100,9 @@ std::vector<std::uint8_t> EncodeColours(const ColourPicture& picture, int level)
     const std::uint32_t height = Side(picture.height, 1);
     if (picture.pixels == nullptr || picture.stride < width)
         throw std::invalid_argument("rows overlap or are missing");
+    if (const std::optional<Paletted> paletted = AsPalette(picture, width, height))
+        return EncodeIndexed({picture.width, picture.height, paletted->indices.data(), width, paletted->palette}, 1,
+                             level);
     const std::size_t rowBytes = RowBytes(width, 8 * kBytesPerPixel);
     const std::size_t size = rowBytes - 1;
     std::vector<std::uint8_t> rows(Multiply(rowBytes, height));

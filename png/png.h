@@ -50,7 +50,8 @@ int BitDepthFor(std::size_t colours);
 // picture is too large for PNG or for memory sizes; std::bad_alloc.
 std::vector<std::uint8_t> EncodeIndexed(const IndexedPicture& picture, int scale = 1, int level = kDefaultLevel);
 
-// `picture` as a 24-bit colour PNG. Throws as EncodeIndexed.
+// `picture` as a palette PNG when it has at most 256 colours, otherwise as
+// a 24-bit colour PNG. Throws as EncodeIndexed.
 std::vector<std::uint8_t> EncodeColours(const ColourPicture& picture, int level = kDefaultLevel);
 
 }  // namespace png

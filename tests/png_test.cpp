@@ -151,21 +151,39 @@ TEST(PngEncoder, ColourPicturesReadBackExactly)
     struct Case {
         int width, height;
         std::size_t stride;
+        std::size_t colours;  // 0: smooth areas and noise, thousands of colours
+        int colourType;  // 2: colour, 3: palette
+        int bitDepth;
+    };
+    const std::vector<Case> cases = {
+        {256, 192, 256, 0, 2, 8}, {128, 96, 130, 0, 2, 8}, {7, 60, 9, 0, 2, 8}, {7, 3, 9, 0, 3, 8},
+        {128, 96, 128, 256, 3, 8}, {128, 96, 128, 257, 2, 8}, {100, 75, 101, 16, 3, 4}, {1, 1, 1, 1, 3, 1},
     };
     std::uint32_t seed = 100;
-    for (const Case& c : {Case{256, 192, 256}, Case{1, 1, 1}, Case{7, 3, 9}, Case{128, 96, 130}}) {
+    for (const Case& c : cases) {
         std::mt19937 random(++seed);
-        // Smooth areas, where each filter wins somewhere, and noise.
-        std::vector<png::Colour> pixels(c.stride * static_cast<std::size_t>(c.height));
+        std::vector<png::Colour> colours;
+        for (std::size_t i = 0; i < c.colours; ++i)
+            colours.push_back(static_cast<png::Colour>(i * 0x010203 ^ (random() & 0xFF0000)));
+        // Smooth areas, where each filter wins somewhere, and noise; or
+        // every colour once, then any.
+        std::vector<png::Colour> pixels(c.stride * static_cast<std::size_t>(c.height), 0xFFFFFFFF);
+        std::size_t n = 0;
         for (int y = 0; y < c.height; ++y)
-            for (int x = 0; x < c.width; ++x)
-                pixels[static_cast<std::size_t>(y) * c.stride + static_cast<std::size_t>(x)] =
-                    (x + y) % 5 == 0 ? static_cast<png::Colour>(random() & 0xFFFFFF)
-                                     : static_cast<png::Colour>((x * 3) << 16 | (y * 2) << 8 | ((x ^ y) & 0xFF));
+            for (int x = 0; x < c.width; ++x, ++n) {
+                png::Colour& pixel = pixels[static_cast<std::size_t>(y) * c.stride + static_cast<std::size_t>(x)];
+                if (c.colours > 0)
+                    pixel = colours[n < c.colours ? n : random() % c.colours];
+                else
+                    pixel = (x + y) % 5 == 0 ? static_cast<png::Colour>(random() & 0xFFFFFF)
+                                             : static_cast<png::Colour>((x * 3) << 16 | (y * 2) << 8 | ((x ^ y) & 0xFF));
+                pixel |= (random() & 0xFF) << 24;  // ignored
+            }
         const QByteArray png = AsBytes(png::EncodeColours({c.width, c.height, pixels.data(), c.stride}));
-        const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height);
-        EXPECT_EQ(png[24], 8) << name;
-        EXPECT_EQ(png[25], 2) << name;  // colour
+        const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height) + ", " +
+                                 std::to_string(c.colours) + " colours";
+        EXPECT_EQ(png[24], c.bitDepth) << name;
+        EXPECT_EQ(png[25], c.colourType) << name;
         EXPECT_EQ(PngcheckFaults(png), "") << name;
 
         QImage read;
@@ -173,8 +191,8 @@ TEST(PngEncoder, ColourPicturesReadBackExactly)
         ASSERT_EQ(read.size(), QSize(c.width, c.height)) << name;
         for (int y = 0; y < c.height; ++y)
             for (int x = 0; x < c.width; ++x)
-                ASSERT_EQ(read.pixel(x, y), pixels[static_cast<std::size_t>(y) * c.stride + static_cast<std::size_t>(x)] |
-                                                0xFF000000u)
+                ASSERT_EQ(read.pixel(x, y),
+                          pixels[static_cast<std::size_t>(y) * c.stride + static_cast<std::size_t>(x)] | 0xFF000000u)
                     << name << ": " << x << ", " << y;
     }
 }
