@@ -39,11 +39,8 @@ std::vector<std::uint8_t> PicturePng(QByteArrayView file, std::string_view endin
     const screen::Recognised recognised = screen::Recognise(ending, screen::AsBytes(file), choices.formats);
     const QSize natural(recognised.format->width, recognised.format->height);
     const QSize size = PictureSize(sizing, natural);
-    if (size.width() % natural.width() == 0 && size == natural * (size.width() / natural.width())) {
-        const screen::IndexedPicture picture =
-            screen::DecodeIndexed(recognised, screen::AsBytes(file), {choices.colours, false});
-        return png::EncodeIndexed(screen::PngView(picture), size.width() / natural.width(), level);
-    }
+    if (size.width() % natural.width() == 0 && size == natural * (size.width() / natural.width()))
+        return screen::ToPng(file, ending, choices, size.width() / natural.width(), level);
     return screen::ToPng(Picture(file, ending, choices, sizing), level);
 }
 
