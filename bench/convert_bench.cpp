@@ -213,7 +213,7 @@ void png_level(benchmark::State& state)
 {
     const Workspace& work = Files();
     const int level = static_cast<int>(state.range(0));
-    EncodeEach(state, [&](std::size_t i) { return convert::PicturePng(work.screens[i], "scr", {}, {}, level).size(); });
+    EncodeEach(state, [&](std::size_t i) { return convert::PicturePng(work.screens[i], "scr", {}, {}, false, level).size(); });
 }
 
 void qt_png(benchmark::State& state)

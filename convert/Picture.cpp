@@ -3,6 +3,7 @@
 #include "ScreenPng.h"
 #include "screen_qt.h"
 
+#include <array>
 #include <new>
 
 namespace convert {
@@ -34,13 +35,21 @@ QImage Picture(QByteArrayView file, std::string_view ending, const screen::Choic
 }
 
 std::vector<std::uint8_t> PicturePng(QByteArrayView file, std::string_view ending, const screen::Choices& choices,
-                                     const Sizing& sizing, int level)
+                                     const Sizing& sizing, bool flash, int level)
 {
-    const screen::Recognised recognised = screen::Recognise(ending, screen::AsBytes(file), choices.formats);
+    const std::span<const std::byte> bytes = screen::AsBytes(file);
+    const screen::Recognised recognised = screen::Recognise(ending, bytes, choices.formats);
     const QSize natural(recognised.format->width, recognised.format->height);
     const QSize size = PictureSize(sizing, natural);
-    if (size.width() % natural.width() == 0 && size == natural * (size.width() / natural.width()))
-        return screen::ToPng(file, ending, choices, size.width() / natural.width(), level);
+    if (size.width() % natural.width() == 0 && size == natural * (size.width() / natural.width())) {
+        const int scale = size.width() / natural.width();
+        if (!flash || !screen::Flashes(recognised, bytes, choices.colours))
+            return screen::ToPng(file, ending, choices, scale, level);
+        const screen::IndexedPicture still = screen::DecodeIndexed(recognised, bytes, {choices.colours, false});
+        const screen::IndexedPicture swapped = screen::DecodeIndexed(recognised, bytes, {choices.colours, true});
+        const std::array frames = {screen::PngView(still), screen::PngView(swapped)};
+        return png::EncodeIndexedAnimation(frames, screen::kFlashMilliseconds, scale, level);
+    }
     return screen::ToPng(Picture(file, ending, choices, sizing), level);
 }
 

@@ -34,8 +34,12 @@ QImage Picture(QByteArrayView file, std::string_view ending, const screen::Choic
 
 // The same picture as PNG: palette pictures at the smallest bit depth that
 // holds their palette, decoded straight into colour indices and enlarged
-// by a whole number in the encoder; others through Picture.
+// by a whole number in the encoder; others through Picture. With `flash`,
+// a picture enlarged by a whole number (or not at all) whose cells flash
+// in the chosen colours is an animated PNG: the still picture, then ink
+// and paper of FLASH cells swapped, each for screen::kFlashMilliseconds,
+// looping forever.
 std::vector<std::uint8_t> PicturePng(QByteArrayView file, std::string_view ending, const screen::Choices& choices,
-                                     const Sizing& sizing, int level = png::kDefaultLevel);
+                                     const Sizing& sizing, bool flash = false, int level = png::kDefaultLevel);
 
 }  // namespace convert

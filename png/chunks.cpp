@@ -12,13 +12,13 @@
 
 namespace png::detail {
 
-namespace {
-
 void PutBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value)
 {
     for (int shift = 24; shift >= 0; shift -= 8)
         out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
+
+namespace {
 
 struct FreeCompressor {
     void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
@@ -88,6 +88,21 @@ void PngFile::ImageData(std::span<const std::uint8_t> filtered, int level)
     const std::span<const std::uint8_t> rest(stream);
     for (std::size_t at = 0; at < rest.size(); at += kPngLimit)
         Chunk("IDAT", rest.subspan(at, std::min<std::size_t>(kPngLimit, rest.size() - at)));
+}
+
+void PngFile::FrameData(std::span<const std::uint8_t> filtered, int level, std::uint32_t& sequence)
+{
+    const std::vector<std::uint8_t> stream = Deflate(filtered, level);
+    constexpr std::size_t kLargest = kPngLimit - 4;  // the sequence number comes first
+    std::vector<std::uint8_t> data;
+    for (std::size_t at = 0; at < stream.size(); at += kLargest) {
+        const std::size_t size = std::min(kLargest, stream.size() - at);
+        data.clear();
+        PutBigEndian(data, sequence++);
+        data.insert(data.end(), stream.begin() + static_cast<std::ptrdiff_t>(at),
+                    stream.begin() + static_cast<std::ptrdiff_t>(at + size));
+        Chunk("fdAT", data);
+    }
 }
 
 std::vector<std::uint8_t> PngFile::Finish()

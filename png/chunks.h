@@ -10,6 +10,10 @@
 
 namespace png::detail {
 
+// `value` appended to `out` most significant byte first, as PNG holds
+// numbers.
+void PutBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value);
+
 // PNG colour types this encoder writes.
 enum class ColourType : std::uint8_t { Colour = 2, Palette = 3 };
 
@@ -23,6 +27,10 @@ public:
 
     // The filtered rows, deflated at `level`, as image data chunks.
     void ImageData(std::span<const std::uint8_t> filtered, int level);
+
+    // The same as an animation's frame data chunks, each numbered from
+    // `sequence` on.
+    void FrameData(std::span<const std::uint8_t> filtered, int level, std::uint32_t& sequence);
 
     // Ends the file and hands it over.
     std::vector<std::uint8_t> Finish();

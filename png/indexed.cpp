@@ -95,22 +95,20 @@ std::vector<std::uint8_t> PaletteBytes(std::span<const Colour> palette)
     return bytes;
 }
 
-}  // namespace
+// The picture's rows, enlarged, packed and filtered, as deflate takes them.
+struct FilteredRows {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t size;
+};
 
-std::vector<std::uint8_t> EncodeIndexed(const IndexedPicture& picture, int scale, int level)
+FilteredRows Filtered(const IndexedPicture& picture, std::uint32_t width, std::size_t repeat, unsigned bits)
 {
-    const std::uint32_t width = Side(picture.width, scale);
-    const std::uint32_t height = Side(picture.height, scale);
-    CheckIndices(picture);
-    const auto bits = static_cast<unsigned>(BitDepthFor(picture.palette.size()));
     const std::size_t rowBytes = RowBytes(width, bits);
-    const std::size_t size = Multiply(rowBytes, height);
-    const auto rows = std::make_unique_for_overwrite<std::uint8_t[]>(size);
-
+    FilteredRows rows{nullptr, Multiply(rowBytes, Multiply(static_cast<std::size_t>(picture.height), repeat))};
+    rows.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(rows.size);
     const auto sourceWidth = static_cast<std::size_t>(picture.width);
-    const auto repeat = static_cast<std::size_t>(scale);
     std::vector<std::uint8_t> wide(repeat > 1 ? width : 0);
-    std::uint8_t* row = rows.get();
+    std::uint8_t* row = rows.bytes.get();
     for (std::size_t y = 0; y < static_cast<std::size_t>(picture.height); ++y) {
         const std::uint8_t* indices = picture.indices + y * picture.stride;
         if (repeat > 1) {
@@ -125,10 +123,65 @@ std::vector<std::uint8_t> EncodeIndexed(const IndexedPicture& picture, int scale
             std::memset(row + 1, 0, rowBytes - 1);
         }
     }
+    return rows;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodeIndexed(const IndexedPicture& picture, int scale, int level)
+{
+    return EncodeIndexedAnimation({&picture, 1}, 0, scale, level);
+}
+
+// An animation is the still picture's chunks with an animation control
+// chunk after the header, a frame control chunk before each frame, and
+// the frames after the first in frame data chunks (APNG). One frame is a
+// plain PNG.
+std::vector<std::uint8_t> EncodeIndexedAnimation(std::span<const IndexedPicture> frames, unsigned delayMilliseconds,
+                                                 int scale, int level)
+{
+    if (frames.empty())
+        throw std::invalid_argument("an animation of no frames");
+    const IndexedPicture& first = frames.front();
+    const std::uint32_t width = Side(first.width, scale);
+    const std::uint32_t height = Side(first.height, scale);
+    for (const IndexedPicture& frame : frames) {
+        if (frame.width != first.width || frame.height != first.height ||
+            !std::equal(frame.palette.begin(), frame.palette.end(), first.palette.begin(), first.palette.end()))
+            throw std::invalid_argument("frames differ in size or palette");
+        CheckIndices(frame);
+    }
+    if (frames.size() > kPngLimit || delayMilliseconds > 0xFFFF)
+        throw std::length_error("animation too long for PNG");
+    const auto bits = static_cast<unsigned>(BitDepthFor(first.palette.size()));
+    const bool animated = frames.size() > 1;
 
     PngFile file(width, height, bits, ColourType::Palette);
-    file.Chunk("PLTE", PaletteBytes(picture.palette));
-    file.ImageData({rows.get(), size}, level);
+    std::uint32_t sequence = 0;  // of frame control and frame data chunks
+    if (animated) {
+        std::vector<std::uint8_t> control;
+        PutBigEndian(control, static_cast<std::uint32_t>(frames.size()));
+        PutBigEndian(control, 0);  // plays: forever
+        file.Chunk("acTL", control);
+    }
+    file.Chunk("PLTE", PaletteBytes(first.palette));
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        if (animated) {
+            // The whole picture, shown delayMilliseconds / 1000 s, replacing
+            // the frame before it.
+            std::vector<std::uint8_t> control;
+            for (const std::uint32_t field : {sequence++, width, height, 0u, 0u})
+                PutBigEndian(control, field);
+            control.insert(control.end(), {static_cast<std::uint8_t>(delayMilliseconds >> 8),
+                                           static_cast<std::uint8_t>(delayMilliseconds), 0x03, 0xE8, 0, 0});
+            file.Chunk("fcTL", control);
+        }
+        const FilteredRows rows = Filtered(frames[i], width, static_cast<std::size_t>(scale), bits);
+        if (i == 0)
+            file.ImageData({rows.bytes.get(), rows.size}, level);
+        else
+            file.FrameData({rows.bytes.get(), rows.size}, level, sequence);
+    }
     return file.Finish();
 }
 

@@ -50,6 +50,14 @@ int BitDepthFor(std::size_t colours);
 // picture is too large for PNG or for memory sizes; std::bad_alloc.
 std::vector<std::uint8_t> EncodeIndexed(const IndexedPicture& picture, int scale = 1, int level = kDefaultLevel);
 
+// `frames` (one or more pictures of the same size and palette) enlarged
+// `scale` times, as an animated PNG (APNG): each shown delayMilliseconds
+// (up to 65535), looping forever; readers that know no animation show the
+// first. One frame gives EncodeIndexed's PNG. Throws as EncodeIndexed, and
+// std::invalid_argument for frames that differ in size or palette.
+std::vector<std::uint8_t> EncodeIndexedAnimation(std::span<const IndexedPicture> frames, unsigned delayMilliseconds,
+                                                 int scale = 1, int level = kDefaultLevel);
+
 // `picture` as a palette PNG when it has at most 256 colours, otherwise as
 // a 24-bit colour PNG. Throws as EncodeIndexed.
 std::vector<std::uint8_t> EncodeColours(const ColourPicture& picture, int level = kDefaultLevel);

@@ -2,6 +2,7 @@
 // and odd width, and colour pictures, read back by Qt's PNG reader (libpng)
 // and checked by pngcheck; and the pictures it refuses.
 #include "png.h"
+#include "support/PngChunks.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -195,6 +196,60 @@ TEST(PngEncoder, ColourPicturesReadBackExactly)
                           pixels[static_cast<std::size_t>(y) * c.stride + static_cast<std::size_t>(x)] | 0xFF000000u)
                     << name << ": " << x << ", " << y;
     }
+}
+
+// Two frames, as --flash writes them: every reader shows the first; the
+// animation chunks number the frames and time them.
+TEST(PngEncoder, AnimationsShowEachFrameInTurn)
+{
+    const Indexed first = RandomIndexed(13, 7, 16, 40);
+    Indexed second = first;
+    for (std::uint8_t& index : second.indices)
+        index = static_cast<std::uint8_t>(15 - index);
+    const std::vector<png::IndexedPicture> frames = {first.View(), second.View()};
+    const int scale = 3;
+    const QByteArray png = AsBytes(png::EncodeIndexedAnimation(frames, 320, scale));
+    EXPECT_EQ(PngcheckFaults(png), "");
+
+    const std::vector<png_chunks::Chunk> chunks = png_chunks::Chunks(png);
+    ASSERT_EQ(png_chunks::ChunkTypes(chunks), "IHDR acTL PLTE fcTL IDAT fcTL fdAT IEND");
+    EXPECT_EQ(png_chunks::BigEndian(chunks[1].data, 0), 2u);  // frames
+    EXPECT_EQ(png_chunks::BigEndian(chunks[1].data, 4), 0u);  // plays: forever
+    for (const std::size_t control : {3, 5}) {
+        const QByteArray& data = chunks[control].data;
+        ASSERT_EQ(data.size(), 26);
+        EXPECT_EQ(png_chunks::BigEndian(data, 0), control == 3 ? 0u : 1u);  // sequence
+        EXPECT_EQ(png_chunks::BigEndian(data, 4), 13u * scale);
+        EXPECT_EQ(png_chunks::BigEndian(data, 8), 7u * scale);
+        EXPECT_EQ(png_chunks::BigEndian(data, 12), 0u);  // at the left
+        EXPECT_EQ(png_chunks::BigEndian(data, 16), 0u);  // and top
+        EXPECT_EQ(png_chunks::BigEndian(data, 20), 320u << 16 | 1000u);  // 320 / 1000 s
+        EXPECT_EQ(data.mid(24), QByteArray(2, '\0'));  // the next frame replaces it whole
+    }
+    EXPECT_EQ(png_chunks::BigEndian(chunks[6].data, 0), 2u);
+
+    const auto expectFrame = [&](const QByteArray& bytes, const Indexed& expected) {
+        QImage read;
+        ASSERT_TRUE(read.loadFromData(bytes, "png"));
+        ASSERT_EQ(read.size(), QSize(13 * scale, 7 * scale));
+        for (int y = 0; y < read.height(); ++y)
+            for (int x = 0; x < read.width(); ++x)
+                ASSERT_EQ(read.pixel(x, y),
+                          expected.palette[expected.indices[static_cast<std::size_t>(y / scale * 13 + x / scale)]] |
+                              0xFF000000u)
+                    << x << ", " << y;
+    };
+    expectFrame(png, first);
+    expectFrame(png_chunks::FrameAsPng(chunks, 1), second);
+
+    // One frame is a still picture.
+    EXPECT_EQ(AsBytes(png::EncodeIndexedAnimation({frames.data(), 1}, 320, scale)),
+              AsBytes(png::EncodeIndexed(first.View(), scale)));
+    Indexed otherPalette = second;
+    otherPalette.palette[3] ^= 1;
+    EXPECT_THROW(png::EncodeIndexedAnimation(std::vector{first.View(), otherPalette.View()}, 320), std::invalid_argument);
+    EXPECT_THROW(png::EncodeIndexedAnimation(std::vector{first.View(), RandomIndexed(13, 8, 16, 41).View()}, 320),
+                 std::invalid_argument);
 }
 
 TEST(PngEncoder, RefusesWhatPngCannotHold)
