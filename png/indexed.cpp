@@ -3,7 +3,7 @@
 // row for the enlargement are "up", all zeros, which cost deflate next to
 // nothing (measured: plain copies take deflate's fast levels up to twice
 // the bytes at --scale 16, and natural rows equal to the one above gain
-// nothing from "up").
+// nothing from "up"). Animations of such pictures too.
 #include "png.h"
 
 #include "checked.h"
