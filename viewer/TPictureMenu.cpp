@@ -10,7 +10,6 @@
 #include <QMimeData>
 
 #include <algorithm>
-#include <new>
 #include <stdexcept>
 
 namespace {
