@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 
@@ -23,32 +24,64 @@ namespace {
 struct FreeCompressor {
     void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
 };
+using Compressor = std::unique_ptr<libdeflate_compressor, FreeCompressor>;
 
-// Each thread keeps one compressor a level: making one costs more than
-// compressing a screen.
-libdeflate_compressor& CompressorAt(int level)
-{
-    constexpr int kLevels = 12;
-    if (level < 1 || level > kLevels)
-        throw std::invalid_argument("deflate level outside 1-12");
-    thread_local std::array<std::unique_ptr<libdeflate_compressor, FreeCompressor>, kLevels + 1> compressors;
-    auto& compressor = compressors[static_cast<std::size_t>(level)];
-    if (!compressor) {
-        compressor.reset(libdeflate_alloc_compressor(level));
+// Making a compressor costs more than compressing a screen, and it keeps
+// nothing between calls: each is lent out and given back, so a run makes
+// one a level for each thread at work. Not thread_local: MinGW's
+// destructors of thread_local objects crash as a worker thread ends.
+class Compressors {
+public:
+    Compressor Take(int level)
+    {
+        constexpr int kLevels = 12;
+        if (level < 1 || level > kLevels)
+            throw std::invalid_argument("deflate level outside 1-12");
+        {
+            const std::lock_guard lock(mutex_);
+            std::vector<Compressor>& kept = kept_[static_cast<std::size_t>(level)];
+            if (!kept.empty()) {
+                Compressor compressor = std::move(kept.back());
+                kept.pop_back();
+                return compressor;
+            }
+        }
+        Compressor compressor(libdeflate_alloc_compressor(level));
         if (!compressor)
             throw std::bad_alloc();
+        return compressor;
     }
-    return *compressor;
+
+    void GiveBack(int level, Compressor compressor) noexcept
+    {
+        const std::lock_guard lock(mutex_);
+        try {
+            kept_[static_cast<std::size_t>(level)].push_back(std::move(compressor));
+        } catch (const std::bad_alloc&) {
+            // Not kept: freed here.
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::array<std::vector<Compressor>, 13> kept_;
+};
+
+Compressors& KeptCompressors()
+{
+    static Compressors compressors;
+    return compressors;
 }
 
 }  // namespace
 
 std::vector<std::uint8_t> Deflate(std::span<const std::uint8_t> rows, int level)
 {
-    libdeflate_compressor& compressor = CompressorAt(level);
-    std::vector<std::uint8_t> stream(libdeflate_zlib_compress_bound(&compressor, rows.size()));
+    Compressor compressor = KeptCompressors().Take(level);
+    std::vector<std::uint8_t> stream(libdeflate_zlib_compress_bound(compressor.get(), rows.size()));
     const std::size_t size =
-        libdeflate_zlib_compress(&compressor, rows.data(), rows.size(), stream.data(), stream.size());
+        libdeflate_zlib_compress(compressor.get(), rows.data(), rows.size(), stream.data(), stream.size());
+    KeptCompressors().GiveBack(level, std::move(compressor));
     if (size == 0)  // cannot happen with the bound's room; never write a broken file
         throw std::logic_error("deflate output exceeded its bound");
     stream.resize(size);
