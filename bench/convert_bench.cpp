@@ -1,28 +1,37 @@
-// orvane-convert's throughput on a folder of 10,000 screens, beside a
-// baseline in the same run:
-//   baseline    - reads each file and writes an already-decoded picture as
-//                 PNG, with the same encoder, settings and whole-file write
+// orvane-convert's throughput on a folder of 10,000 screens, and the size
+// of its PNGs, beside baselines in the same run:
+//   baseline    - reads each file and writes a file of the same size as
+//                 its PNG, with the converter's whole-file write
 //   convert/N   - the converter's own work (listing, planning, reading,
 //                 decoding, PNG, writing) on N workers
 //   encode_only/N - PNG encoding alone on N threads: how much a second
 //                 core gives on this machine in this run
-//   encode/L    - one picture as PNG at zlib level L, with its size, the
-//                 measurement behind the level chosen
-// After the run it prints convert/1 over baseline (goal <= 1.15), the
-// throughput of 2 workers over 1 (goal >= 1.7) and their CPU time over 1's.
+//   png/L       - one picture as PNG with our encoder at deflate level L,
+//                 with its size: the measurement behind the level chosen
+//   qt_png/L    - the same picture with Qt's encoder (libpng, 8-bit
+//                 palette) at zlib level L: 3, what the converter used to
+//                 write, and 9, libpng's best compression
+// After the run it prints convert/1's CPU time over the baseline's (goal
+// <= 3), the throughput of 2 workers over 1 (goal >= 1.7), and a table of
+// PNG sizes: the whole output over Qt's at level 3 (goal <= 0.8) and the
+// largest single PNG over Qt's at level 9 (goal <= 1), at several sizes.
 #include "Conversion.h"
 #include "Picture.h"
 #include "Plan.h"
 #include "RatioReporter.h"
 #include "files.h"
 #include "screen.h"
+#include "screen_qt.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImageWriter>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <thread>
@@ -65,20 +74,40 @@ QByteArray ArtScreen(unsigned seed)
     return file;
 }
 
+// `picture` as Qt's encoder writes it at zlib `level`, libpng choosing the
+// filters.
+QByteArray QtPng(const QImage& picture, int level)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    // Qt maps its 0-100 compression onto zlib's levels as c * 9 / 91.
+    writer.setCompression((level * 91 + 8) / 9);
+    if (!writer.write(picture))
+        std::abort();
+    return png;
+}
+
 struct Workspace {
     QTemporaryDir folder;
     files::NativeString input, output;
     std::vector<files::NativeString> inputs, outputs;
-    std::vector<QImage> pictures;  // decoded, for the baseline
+    std::vector<QByteArray> screens;
+    std::vector<QImage> pictures;  // decoded, for Qt's encoder
+    std::vector<QByteArray> pngs;  // ours, whose sizes the baseline writes
+    std::vector<std::size_t> qtBest;  // Qt's PNG sizes at zlib level 9
 
     Workspace()
         : input(files::FromText(folder.filePath("in"))), output(files::FromText(folder.filePath("out")))
     {
         QDir(folder.path()).mkdir("in");
-        std::vector<QByteArray> screens;
         for (unsigned i = 0; i < kDistinctScreens; ++i) {
             screens.push_back(ArtScreen(i));
             pictures.push_back(convert::Picture(screens.back(), "scr", {}, {}));
+            const std::vector<std::uint8_t> png = convert::PicturePng(screens.back(), "scr", {}, {});
+            pngs.emplace_back(reinterpret_cast<const char*>(png.data()), static_cast<qsizetype>(png.size()));
+            qtBest.push_back(static_cast<std::size_t>(QtPng(pictures.back(), 9).size()));
         }
         for (int i = 0; i < kFiles; ++i) {
             const std::string name = "screen" + std::to_string(i);
@@ -113,8 +142,7 @@ void baseline(benchmark::State& state)
         for (int i = 0; i < kFiles; ++i) {
             const QByteArray file = files::ReadPrefix(work.inputs[i], 6912);
             benchmark::DoNotOptimize(file.data());
-            const QByteArray png = convert::EncodePng(work.pictures[i % kDistinctScreens]);
-            if (!files::WriteWhole(work.outputs[i], png, false))
+            if (!files::WriteWhole(work.outputs[i], work.pngs[i % kDistinctScreens], false))
                 std::abort();
         }
     }
@@ -140,8 +168,8 @@ void convert_folder(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kFiles);
 }
 
-// The machine's own room for two workers in this run: the PNG encoding of
-// 2,000 ready pictures, no files, on N threads. On a machine whose cores
+// The machine's own room for two workers in this run: decoding and PNG
+// encoding of 2,000 screens, no files, on N threads. On a machine whose cores
 // are busy with other work, 2 over 1 falls short of 2 here as well.
 void encode_only(benchmark::State& state)
 {
@@ -152,7 +180,8 @@ void encode_only(benchmark::State& state)
         std::atomic<int> next{0};
         const auto encode = [&] {
             for (int i; (i = next.fetch_add(1)) < kPictures;)
-                benchmark::DoNotOptimize(convert::EncodePng(work.pictures[i % kDistinctScreens]).size());
+                benchmark::DoNotOptimize(
+                    convert::PicturePng(work.screens[i % kDistinctScreens], "scr", {}, {}).size());
         };
         std::vector<std::jthread> workers;
         for (std::size_t t = 0; t < threads; ++t)
@@ -161,17 +190,59 @@ void encode_only(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kPictures);
 }
 
-void encode(benchmark::State& state)
+// One screen as PNG, decoding included, with its mean size and the
+// largest over Qt's at level 9 of the same picture.
+template <typename Encode>
+void EncodeEach(benchmark::State& state, Encode encode)
 {
     const Workspace& work = Files();
-    const int level = static_cast<int>(state.range(0));
     std::size_t bytes = 0, pictures = 0;
+    double largest = 0;
     for (auto _ : state) {
-        const QByteArray png = convert::EncodePng(work.pictures[pictures % kDistinctScreens], level);
-        bytes += static_cast<std::size_t>(png.size());
+        const std::size_t i = pictures % kDistinctScreens;
+        const std::size_t size = encode(i);
+        bytes += size;
+        largest = std::max(largest, static_cast<double>(size) / static_cast<double>(work.qtBest[i]));
         ++pictures;
     }
     state.counters["png_bytes"] = static_cast<double>(bytes) / static_cast<double>(pictures);
+    state.counters["max_over_qt9"] = largest;
+}
+
+void png_level(benchmark::State& state)
+{
+    const Workspace& work = Files();
+    const int level = static_cast<int>(state.range(0));
+    EncodeEach(state, [&](std::size_t i) { return convert::PicturePng(work.screens[i], "scr", {}, {}, false, level).size(); });
+}
+
+void qt_png(benchmark::State& state)
+{
+    const Workspace& work = Files();
+    const int level = static_cast<int>(state.range(0));
+    EncodeEach(state, [&](std::size_t i) {
+        return static_cast<std::size_t>(QtPng(screen::ToIndexedQImage(work.screens[i], "scr", {}), level).size());
+    });
+}
+
+// Our PNGs of the distinct screens at `sizing` beside Qt's of the same
+// pictures: the whole output over Qt's at level 3, and the largest of
+// each picture's over Qt's at level 9.
+void PrintSizes(const char* name, const convert::Sizing& sizing)
+{
+    const Workspace& work = Files();
+    std::size_t ours = 0, qtLevel3 = 0;
+    double largest = 0;
+    for (const QByteArray& screen : work.screens) {
+        const QImage picture = convert::Picture(screen, "scr", {}, sizing);
+        const std::size_t png = convert::PicturePng(screen, "scr", {}, sizing).size();
+        ours += png;
+        qtLevel3 += static_cast<std::size_t>(QtPng(picture, 3).size());
+        largest = std::max(largest, static_cast<double>(png) / static_cast<double>(QtPng(picture, 9).size()));
+    }
+    std::printf("%-12s %9.0f %9.0f %14.2fx %21.3fx\n", name, static_cast<double>(ours) / kDistinctScreens,
+                static_cast<double>(qtLevel3) / kDistinctScreens, static_cast<double>(ours) / static_cast<double>(qtLevel3),
+                largest);
 }
 
 }  // namespace
@@ -186,14 +257,16 @@ void WholeRuns(benchmark::internal::Benchmark* benchmark)
 BENCHMARK(baseline)->Apply(WholeRuns);
 BENCHMARK(convert_folder)->Name("convert")->Arg(1)->Arg(2)->Apply(WholeRuns);
 BENCHMARK(encode_only)->Arg(1)->Arg(2)->Apply(WholeRuns);
-BENCHMARK(encode)->DenseRange(1, 9)->Unit(benchmark::kMicrosecond);
+BENCHMARK(png_level)->Name("png")->DenseRange(1, 12)->Unit(benchmark::kMicrosecond);
+BENCHMARK(qt_png)->Arg(3)->Arg(9)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("convert/1 over baseline: %.2fx (goal <= 1.15x)\n", reporter.Ratio("convert/1", "baseline"));
+    std::printf("convert/1 over baseline, CPU time: %.2fx (goal <= 3x); real time: %.2fx\n",
+                reporter.CpuRatio("convert/1", "baseline"), reporter.Ratio("convert/1", "baseline"));
     const double twoOverOne = reporter.Ratio("convert/2", "convert/1");
     std::printf("throughput of 2 workers over 1: %.2fx (goal >= 1.7x; bounded by the cores free during the run)\n",
                 twoOverOne > 0 ? 1 / twoOverOne : 0.0);
@@ -203,7 +276,14 @@ int main(int argc, char** argv)
     const double encodeTwoOverOne = reporter.Ratio("encode_only/2", "encode_only/1");
     std::printf("the machine's room in this run, PNG encoding alone on 2 threads over 1: %.2fx\n",
                 encodeTwoOverOne > 0 ? 1 / encodeTwoOverOne : 0.0);
-    std::printf("PNG: zlib level %d, palette pictures with no filter (see encode/L for the measurement)\n",
-                convert::kPngCompressionLevel);
+    std::printf("PNG: deflate level %d (see png/L for the measurement); our encoder over Qt's: %.2fx the time\n",
+                png::kDefaultLevel, reporter.CpuRatio("png/" + std::to_string(png::kDefaultLevel), "qt_png/3"));
+    std::printf("\n%-12s %9s %9s %15s %22s\n", "PNG sizes", "ours", "Qt L3", "ours/Qt L3", "largest ours/Qt L9");
+    std::printf("%-12s %9s %9s %15s %22s\n", "", "(bytes)", "(bytes)", "(goal <= 0.8)", "(goal <= 1)");
+    PrintSizes("screen", {});
+    PrintSizes("--scale 2", {2, 0});
+    PrintSizes("--scale 3", {3, 0});
+    PrintSizes("--size 300", {1, 300});
+    PrintSizes("--size 128", {1, 128});
     benchmark::Shutdown();
 }

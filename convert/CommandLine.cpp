@@ -66,7 +66,7 @@ const QCommandLineOption& ColoursOption()
         "The colours to write pictures in: plain (the eight colours, each channel 0 or 255, BRIGHT ignored), "
         "spectrum (the machine's own: 0xD7, or 0xFF with BRIGHT) or saved (the choice saved in Orvane's "
         "window). Default: plain. A ULAplus file's own palette replaces these colours; FLASH cells are drawn "
-        "unswapped, as in a still picture.",
+        "unswapped, as in a still picture, unless --flash is given.",
         "C");
     return option;
 }
@@ -78,6 +78,15 @@ const QCommandLineOption& FormatsOption()
         "The layouts files are read as: screen (the 6912-byte screen only), all (every layout above; .mlt, .ifl "
         "and .img files are screen files too) or saved (the choice saved in Orvane's window). Default: screen.",
         "F");
+    return option;
+}
+
+const QCommandLineOption& FlashOption()
+{
+    static const QCommandLineOption option(
+        "flash", "With the Spectrum's colours, write a picture with FLASH cells as an animated PNG: the still picture, "
+                 "then ink and paper of FLASH cells swapped, 0.32 s each, looping forever (programs that show no "
+                 "animation show the first). Only pictures enlarged by a whole number, or not at all, move.");
     return option;
 }
 
@@ -136,7 +145,7 @@ void DescribeTo(QCommandLineParser& parser)
         "reason, and the others are still converted. On a terminal, a progress bar\n"
         "shows on standard error during long runs.");
     parser.addOptions({OutputOption(), RecursiveOption(), ScaleOption(), SizeOption(), ColoursOption(), FormatsOption(),
-                       ForceOption(), JobsOption(), HelpOption(), VersionOption()});
+                       FlashOption(), ForceOption(), JobsOption(), HelpOption(), VersionOption()});
     parser.addPositionalArgument("FILE|FOLDER", "Screen files to convert, and folders whose screen files to convert.",
                                  "FILE|FOLDER...");
 }
@@ -223,6 +232,7 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments)
     }
     options.request.recursive = parser.isSet(RecursiveOption());
     options.settings.replace = parser.isSet(ForceOption());
+    options.settings.flash = parser.isSet(FlashOption());
 
     if (parser.isSet(ScaleOption()) && parser.isSet(SizeOption()))
         return fail("--scale and --size cannot be given together");

@@ -18,8 +18,8 @@ void ConvertOne(const Job& job, const Settings& settings)
 {
     const QByteArray file = files::ReadPrefix(job.input, static_cast<qsizetype>(screen::kReadSize));
     const std::string ending = screen::EndingOf(files::NativeView(files::SplitPath(job.input).name));
-    const QByteArray png = EncodePng(Picture(file, ending, settings.choices, settings.sizing));
-    if (!files::WriteWhole(job.output, png, settings.replace))
+    const std::vector<std::uint8_t> png = PicturePng(file, ending, settings.choices, settings.sizing, settings.flash);
+    if (!files::WriteWhole(job.output, QByteArrayView(png.data(), static_cast<qsizetype>(png.size())), settings.replace))
         throw EOutputExists();
 }
 

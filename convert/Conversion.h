@@ -18,6 +18,7 @@ struct Settings {
     screen::Choices choices;  // how each file is read and coloured
     Sizing sizing;
     bool replace = false;  // --force: an existing PNG is replaced
+    bool flash = false;  // --flash: FLASH cells swap in an animated PNG
 };
 
 // Reads, decodes and writes one job's PNG. Throws the file layer's errors;

@@ -1,10 +1,9 @@
 #include "Picture.h"
 
+#include "ScreenPng.h"
 #include "screen_qt.h"
 
-#include <QBuffer>
-#include <QImageWriter>
-
+#include <array>
 #include <new>
 
 namespace convert {
@@ -35,17 +34,23 @@ QImage Picture(QByteArrayView file, std::string_view ending, const screen::Choic
     return enlarged;
 }
 
-QByteArray EncodePng(const QImage& picture, int level)
+std::vector<std::uint8_t> PicturePng(QByteArrayView file, std::string_view ending, const screen::Choices& choices,
+                                     const Sizing& sizing, bool flash, int level)
 {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    // Qt maps its 0-100 compression onto zlib's levels as c * 9 / 91.
-    writer.setCompression((level * 91 + 8) / 9);
-    if (!writer.write(picture))
-        throw std::bad_alloc();  // a buffer refuses bytes only when memory runs out
-    return png;
+    const std::span<const std::byte> bytes = screen::AsBytes(file);
+    const screen::Recognised recognised = screen::Recognise(ending, bytes, choices.formats);
+    const QSize natural(recognised.format->width, recognised.format->height);
+    const QSize size = PictureSize(sizing, natural);
+    if (size.width() % natural.width() == 0 && size == natural * (size.width() / natural.width())) {
+        const int scale = size.width() / natural.width();
+        if (!flash || !screen::Flashes(recognised, bytes, choices.colours))
+            return screen::ToPng(file, ending, choices, scale, level);
+        const screen::IndexedPicture still = screen::DecodeIndexed(recognised, bytes, {choices.colours, false});
+        const screen::IndexedPicture swapped = screen::DecodeIndexed(recognised, bytes, {choices.colours, true});
+        const std::array frames = {screen::PngView(still), screen::PngView(swapped)};
+        return png::EncodeIndexedAnimation(frames, screen::kFlashMilliseconds, scale, level);
+    }
+    return screen::ToPng(Picture(file, ending, choices, sizing), level);
 }
 
 }  // namespace convert

@@ -1,15 +1,16 @@
-// A screen file as the picture the converter writes, and that picture as
-// PNG. Qt Gui only.
+// A screen file as the picture the converter writes, as PNG. Qt Gui only.
 #pragma once
 
 #include "formats.h"
+#include "png.h"
 
-#include <QByteArray>
 #include <QByteArrayView>
 #include <QImage>
 #include <QSize>
 
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace convert {
 
@@ -31,14 +32,14 @@ QSize PictureSize(const Sizing& sizing, QSize natural);
 // unswapped.
 QImage Picture(QByteArrayView file, std::string_view ending, const screen::Choices& choices, const Sizing& sizing);
 
-// zlib level of every PNG written. Measured on screens (encode/L in
-// bench/convert_bench.cpp): palette pictures at level 3 take about a third
-// of the default level's (6) time for about a quarter more bytes.
-inline constexpr int kPngCompressionLevel = 3;
-
-// `picture` as PNG, with Qt's encoder at zlib `level` (0-9). libpng picks
-// the filter: none for palette pictures, as the PNG format recommends,
-// adaptive for 24-bit ones.
-QByteArray EncodePng(const QImage& picture, int level = kPngCompressionLevel);
+// The same picture as PNG: palette pictures at the smallest bit depth that
+// holds their palette, decoded straight into colour indices and enlarged
+// by a whole number in the encoder; others through Picture. With `flash`,
+// a picture enlarged by a whole number (or not at all) whose cells flash
+// in the chosen colours is an animated PNG: the still picture, then ink
+// and paper of FLASH cells swapped, each for screen::kFlashMilliseconds,
+// looping forever.
+std::vector<std::uint8_t> PicturePng(QByteArrayView file, std::string_view ending, const screen::Choices& choices,
+                                     const Sizing& sizing, bool flash = false, int level = png::kDefaultLevel);
 
 }  // namespace convert

@@ -46,6 +46,9 @@ std::string_view Name(Formats formats) noexcept;
 bool Parse(std::string_view name, Colours& colours) noexcept;
 bool Parse(std::string_view name, Formats& formats) noexcept;
 
+// How long each phase of FLASH lasts: 16 frames at 50 Hz.
+inline constexpr int kFlashMilliseconds = 320;
+
 // How a picture is decoded: in which colours, and, for the window's flashing
 // cells, in which phase (true: FLASH cells have ink and paper swapped; only
 // the Spectrum colours flash).

@@ -2,6 +2,7 @@
 // bytes, its exit status and messages, and what a stopped run leaves.
 #include "formats.h"
 #include "screen_qt.h"
+#include "support/PngChunks.h"
 
 #include <QDir>
 #include <QFile>
@@ -555,6 +556,8 @@ TEST_F(ConvertTest, ColoursPlainOrTheSpectrums)
         arguments.insert(arguments.end(), {"--force", "-o", output, Path("a.scr")});
         const Outcome run = convert(arguments);
         ASSERT_EQ(run.status, 0) << run.err;
+        // The smallest bit depth that holds the palette (the header's byte 24).
+        EXPECT_EQ(Read(output).at(24), 4) << testing::PrintToString(c.options);
         const QImage raw = RawPng(output);
         EXPECT_EQ(raw.format(), QImage::Format_Indexed8) << testing::PrintToString(c.options);
         EXPECT_EQ(raw.colorCount(), c.paletteSize) << testing::PrintToString(c.options);
@@ -564,6 +567,63 @@ TEST_F(ConvertTest, ColoursPlainOrTheSpectrums)
             for (int x = 0; x < 256; ++x)
                 ASSERT_EQ(picture.pixel(x, y), ScreenPixel(file, x, y, c.normal, c.bright))
                     << testing::PrintToString(c.options) << ": " << x << ", " << y;
+    }
+}
+
+// --flash in the Spectrum's colours: a screen with FLASH cells moves, as
+// two whole frames of 0.32 s looping forever, the first the still picture;
+// anything else stays a still PNG.
+TEST_F(ConvertTest, FlashMovesInAnimatedPngs)
+{
+    QByteArray steady = RandomScreen(21);
+    for (qsizetype i = 6144; i < 6912; ++i)
+        steady[i] = static_cast<char>(steady[i] & 0x7F);
+    Write(Path("steady.scr"), steady);
+    const QByteArray flashing = Screen("flashing.scr", 22);  // random: FLASH cells among them
+    const screen::Choices spectrum{screen::Colours::Spectrum, screen::Formats::Screen};
+    struct Case {
+        Bytes input;
+        std::vector<Bytes> options;
+        int scale;
+        bool moves;
+    };
+    const std::vector<Case> cases = {
+        {"flashing.scr", {"--colours", "spectrum", "--flash"}, 1, true},
+        {"flashing.scr", {"--colours", "spectrum", "--flash", "--scale", "3"}, 3, true},
+        {"flashing.scr", {"--colours", "spectrum", "--flash", "--size", "512"}, 2, true},
+        {"flashing.scr", {"--colours", "spectrum"}, 1, false},
+        {"flashing.scr", {"--flash"}, 1, false},  // the plain colours ignore FLASH
+        {"steady.scr", {"--colours", "spectrum", "--flash"}, 1, false},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.input + " " + testing::PrintToString(c.options);
+        std::vector<Bytes> arguments = c.options;
+        arguments.insert(arguments.end(), {"--force", "-o", Path("out.png"), Path(c.input)});
+        const Outcome run = convert(arguments);
+        ASSERT_EQ(run.status, 0) << name << ": " << run.err;
+        const QByteArray png = Read(Path("out.png"));
+        const std::vector<png_chunks::Chunk> chunks = png_chunks::Chunks(png);
+        const QByteArray& file = c.input == "steady.scr" ? steady : flashing;
+        const screen::Choices choices = c.options.front() == "--colours" ? spectrum : screen::Choices{};
+        // Every reader shows the still picture first.
+        QImage first;
+        ASSERT_TRUE(first.loadFromData(png, "png")) << name;
+        ExpectSharpEnlargement(first.convertToFormat(QImage::Format_RGB32), screen::ToQImage(file, "scr", choices),
+                               c.scale);
+        if (!c.moves) {
+            EXPECT_EQ(png_chunks::ChunkTypes(chunks), "IHDR PLTE IDAT IEND") << name;
+            continue;
+        }
+        ASSERT_EQ(png_chunks::ChunkTypes(chunks), "IHDR acTL PLTE fcTL IDAT fcTL fdAT IEND") << name;
+        EXPECT_EQ(png_chunks::BigEndian(chunks[1].data, 0), 2u) << name;  // frames
+        EXPECT_EQ(png_chunks::BigEndian(chunks[1].data, 4), 0u) << name;  // forever
+        for (const std::size_t control : {3, 5})
+            EXPECT_EQ(png_chunks::BigEndian(chunks[control].data, 20), 320u << 16 | 1000u) << name;
+        QImage second;
+        ASSERT_TRUE(second.loadFromData(png_chunks::FrameAsPng(chunks, 1), "png")) << name;
+        const QImage swapped = screen::ToQImage(file, "scr", choices, true);
+        ASSERT_NE(swapped, screen::ToQImage(file, "scr", choices));
+        ExpectSharpEnlargement(second.convertToFormat(QImage::Format_RGB32), swapped, c.scale);
     }
 }
 

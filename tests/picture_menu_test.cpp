@@ -1,10 +1,12 @@
 // The picture's menu: copy to the clipboard, save as PNG, whole-number zoom.
+#include "ScreenPng.h"
 #include "TPictureMenu.h"
 #include "Unit1.h"
 #include "support/ViewerTestSupport.h"
 
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QMimeData>
 #include <QScopeGuard>
 #include <QTest>
@@ -17,6 +19,14 @@
 #endif
 
 namespace {
+
+// The converter's PNG of a screen file at `scale`, palette and bit depth
+// alike, in the plain colours.
+QByteArray ConvertersPng(const QByteArray& file, int scale)
+{
+    const std::vector<std::uint8_t> png = screen::ToPng(file, "scr", {}, scale);
+    return {reinterpret_cast<const char*>(png.data()), static_cast<qsizetype>(png.size())};
+}
 
 // A window showing art.scr, its view resized to `view`.
 struct ShowingWindow {
@@ -78,6 +88,7 @@ private slots:
         QImage png;
         QVERIFY(png.loadFromData(copied->data("image/png"), "PNG"));
         QCOMPARE(png.convertToFormat(QImage::Format_RGB32), ExpectedPicture(window.file));
+        QCOMPARE(copied->data("image/png"), ConvertersPng(window.file, 1));
 
         window.form.DirectoryEdit1->setFocus();
         window.form.DirectoryEdit1->selectAll();
@@ -111,6 +122,9 @@ private slots:
         QImage saved;
         QVERIFY(saved.load(target, "PNG"));
         QCOMPARE(saved.convertToFormat(QImage::Format_RGB32), Enlarged(ExpectedPicture(window.file), scale));
+        QFile written(target);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), ConvertersPng(window.file, scale));
     }
 
     // A save that fails says why and leaves nothing behind; a cancelled one

@@ -1,19 +1,15 @@
 #include "TPictureMenu.h"
 
 #include "TApplication.h"
-#include "NearestScale.h"
 #include "TImage.h"
 
 #include <QAction>
-#include <QBuffer>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QImageWriter>
 #include <QMimeData>
 
 #include <algorithm>
-#include <new>
 #include <stdexcept>
 
 namespace {
@@ -53,17 +49,9 @@ QString SuggestedPath(const files::NativeString& source)
     return path + QStringLiteral(".png");
 }
 
-// `picture` as PNG bytes; none, and the reason in `error`, when it cannot be.
-QByteArray PngOf(const QImage& picture, QString& error)
+QByteArrayView View(const std::vector<std::uint8_t>& bytes)
 {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (writer.write(picture))
-        return png;
-    error = writer.errorString();
-    return {};
+    return {bytes.data(), static_cast<qsizetype>(bytes.size())};
 }
 
 QAction* AddAction(QWidget* widget, const QString& text, const QKeySequence& shortcut)
@@ -85,12 +73,13 @@ QAction* AddSeparator(QWidget* widget)
 
 }  // namespace
 
-TPictureMenu::TPictureMenu(TImage* image)
+TPictureMenu::TPictureMenu(TImage* image, PngWriter png)
     : QObject(image),
       image_(image),
       chooser_([image](QWidget* parent, const QString& suggestedPath) {
           return ChooseWithDesktopDialog(parent, suggestedPath, image->Picture().size());
-      })
+      }),
+      png_(std::move(png))
 {
     image->setContextMenuPolicy(Qt::ActionsContextMenu);
     copy_ = AddAction(image, tr("Copy picture"), QKeySequence::Copy);
@@ -130,10 +119,10 @@ void TPictureMenu::CopyPicture()
     const QImage& picture = image_->Picture();
     if (picture.isNull())
         return;
+    const std::vector<std::uint8_t> png = png_(1);
     auto* data = new QMimeData;
     data->setImageData(picture);
-    QString error;
-    data->setData(QStringLiteral("image/png"), PngOf(picture, error));
+    data->setData(QStringLiteral("image/png"), View(png).toByteArray());
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
@@ -144,13 +133,7 @@ void TPictureMenu::SavePicture()
     const std::optional<SaveTarget> target = chooser_(image_->window(), SuggestedPath(image_->Source()));
     if (!target)
         return;
-    // Each pixel a scale x scale square.
-    const int scale = std::clamp(target->scale, 1, kMaxSaveScale);
-    QImage enlarged(image_->Picture().size() * scale, QImage::Format_RGB32);
-    if (enlarged.isNull())
-        throw std::bad_alloc();
-    NearestScale().Into(image_->Picture(), enlarged);
-    WritePng(enlarged, target->path);
+    WritePng(View(png_(std::clamp(target->scale, 1, kMaxSaveScale))), target->path);
 }
 
 void TPictureMenu::ZoomIn() { image_->setZoom(std::min(image_->ZoomShown() + 1, kMaxZoom)); }
@@ -159,18 +142,12 @@ void TPictureMenu::ZoomOut() { image_->setZoom(std::max(image_->ZoomShown() - 1,
 
 // The PNG is made in memory, then written whole by the file layer, which
 // replaces only a regular file and leaves nothing behind when it fails.
-void TPictureMenu::WritePng(const QImage& picture, const QString& path)
+void TPictureMenu::WritePng(QByteArrayView png, const QString& path)
 {
-    const auto failed = [&path](const QString& reason) {
-        return std::runtime_error(QStringLiteral("Cannot save picture %1: %2").arg(path, reason).toStdString());
-    };
-    QString error;
-    const QByteArray png = PngOf(picture, error);
-    if (png.isEmpty())
-        throw failed(error);
     try {
         files::WriteWhole(files::FromText(path), png, true);
     } catch (const files::EFCreateError& error) {
-        throw failed(QString::fromStdString(error.reason()));
+        throw std::runtime_error(
+            QStringLiteral("Cannot save picture %1: %2").arg(path, QString::fromStdString(error.reason())).toStdString());
     }
 }

@@ -4,12 +4,14 @@
 // (Ctrl++, Ctrl+-, Ctrl+0, Fit).
 #pragma once
 
-#include <QImage>
+#include <QByteArrayView>
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QAction;
 class TImage;
@@ -29,7 +31,11 @@ public:
     static constexpr int kMaxZoom = 8;
     static constexpr int kMaxSaveScale = 8;
 
-    explicit TPictureMenu(TImage* image);
+    // The shown picture as PNG, enlarged `scale` times: the window gives
+    // the converter's.
+    using PngWriter = std::function<std::vector<std::uint8_t>(int scale)>;
+
+    TPictureMenu(TImage* image, PngWriter png);
 
     // Replaces the desktop's save dialog (tests stand in for it).
     void setSaveChooser(SaveChooser chooser) { chooser_ = std::move(chooser); }
@@ -40,15 +46,16 @@ public:
     void ZoomIn();
     void ZoomOut();
 
-    // Writes `picture` as a PNG, whole or not at all; only a regular file
-    // is replaced.
-    static void WritePng(const QImage& picture, const QString& path);
+    // Writes `png` to `path`, whole or not at all; only a regular file is
+    // replaced.
+    static void WritePng(QByteArrayView png, const QString& path);
 
 private:
     void UpdateActions();
 
     TImage* image_;
     SaveChooser chooser_;
+    PngWriter png_;
     QAction* copy_;
     QAction* save_;
     QAction* fit_;

@@ -3,6 +3,7 @@
 #include "TAnchors.h"
 #include "TApplication.h"
 #include "TFileDrop.h"
+#include "ScreenPng.h"
 #include "TPictureMenu.h"
 #include "SavedChoices.h"
 #include "TScreenFit.h"
@@ -36,7 +37,8 @@ TForm1::TForm1(screen::Choices choices, QWidget* parent) : QWidget(parent)
     move(203, 166);  // the designed position; Designer keeps only the size of a top-level window
     new TScreenFit(this);
 
-    new TPictureMenu(Image1);
+    // Copies and saves are the converter's PNGs of the shown file.
+    new TPictureMenu(Image1, [this](int scale) { return screen::ToPng(shownFile_, shownEnding_, Choices(), scale); });
     choicesMenu_ = new TChoicesMenu(Image1, choices);
     ListBox1->setFormats(choices.formats);
     connect(choicesMenu_, &TChoicesMenu::ChoicesChanged, this,

@@ -86,7 +86,7 @@ public:
     // FLASH cells swap ink and paper every 16 frames of 50 Hz, while a
     // picture with such cells is shown in the Spectrum colours and the
     // window is on show.
-    static constexpr std::chrono::milliseconds kFlashInterval{320};
+    static constexpr std::chrono::milliseconds kFlashInterval{screen::kFlashMilliseconds};
     bool Flashing() const { return flashTimer_.isActive(); }
 
 private:

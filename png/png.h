@@ -1,0 +1,65 @@
+// Pictures as PNG files: palette pictures at the smallest bit depth that
+// holds their palette, and 24-bit colour pictures. Plain C++, no Qt; the
+// deflate stream comes from libdeflate, the chunks, filters and packing
+// are ours.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace png {
+
+// 0x00RRGGBB; the top byte is ignored.
+using Colour = std::uint32_t;
+
+// A palette picture: width x height indices, row y at indices + y * stride,
+// each below palette.size() (1 to 256 entries).
+struct IndexedPicture {
+    int width = 0;
+    int height = 0;
+    const std::uint8_t* indices = nullptr;
+    std::size_t stride = 0;
+    std::span<const Colour> palette;
+};
+
+// A colour picture: row y at pixels + y * stride (in pixels).
+struct ColourPicture {
+    int width = 0;
+    int height = 0;
+    const Colour* pixels = nullptr;
+    std::size_t stride = 0;
+};
+
+// libdeflate's levels run from 1 to 12. Measured on screens
+// (bench/convert_bench, png/L): levels 1 to 4 take about the same time,
+// half of what Qt's encoder takes at zlib level 3, and 4 writes the
+// fewest bytes of them (0.75 of Qt's); files no larger than Qt's at level
+// 9 take level 8 and three times Qt's level-3 time.
+inline constexpr int kDefaultLevel = 4;
+
+// The smallest PNG bit depth (1, 2, 4 or 8) that holds indices below
+// `colours`.
+int BitDepthFor(std::size_t colours);
+
+// `picture` enlarged `scale` times (each pixel a scale x scale square), as a
+// palette PNG at BitDepthFor(palette size). Throws std::invalid_argument for
+// an empty picture or palette, a palette of more than 256 colours, an index
+// outside the palette or a scale below 1; std::length_error when the
+// picture is too large for PNG or for memory sizes; std::bad_alloc.
+std::vector<std::uint8_t> EncodeIndexed(const IndexedPicture& picture, int scale = 1, int level = kDefaultLevel);
+
+// `frames` (one or more pictures of the same size and palette) enlarged
+// `scale` times, as an animated PNG (APNG): each shown delayMilliseconds
+// (up to 65535), looping forever; readers that know no animation show the
+// first. One frame gives EncodeIndexed's PNG. Throws as EncodeIndexed, and
+// std::invalid_argument for frames that differ in size or palette.
+std::vector<std::uint8_t> EncodeIndexedAnimation(std::span<const IndexedPicture> frames, unsigned delayMilliseconds,
+                                                 int scale = 1, int level = kDefaultLevel);
+
+// `picture` as a palette PNG when it has at most 256 colours, otherwise as
+// a 24-bit colour PNG. Throws as EncodeIndexed.
+std::vector<std::uint8_t> EncodeColours(const ColourPicture& picture, int level = kDefaultLevel);
+
+}  // namespace png

@@ -1,0 +1,30 @@
+// Screen files as PNG, the same for every program that writes them: the
+// decoder's colour indices and the format's palette, at the smallest bit
+// depth that holds it, enlarged with sharp pixels by the encoder.
+#pragma once
+
+#include "formats.h"
+#include "png.h"
+
+#include <QByteArrayView>
+#include <QImage>
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace screen {
+
+// The encoder's view of a decoded picture.
+png::IndexedPicture PngView(const IndexedPicture& picture);
+
+// The picture of a file (as ToIndexedQImage reads it, FLASH cells
+// unswapped) enlarged `scale` times, as PNG. Throws as png::EncodeIndexed.
+std::vector<std::uint8_t> ToPng(QByteArrayView file, std::string_view ending, const Choices& choices, int scale = 1,
+                                int level = png::kDefaultLevel);
+
+// A QImage as PNG: palette pictures (Format_Indexed8) as palette PNGs,
+// any other as 24-bit colour, alpha dropped.
+std::vector<std::uint8_t> ToPng(const QImage& picture, int level = png::kDefaultLevel);
+
+}  // namespace screen
