@@ -43,9 +43,9 @@ std::vector<std::uint8_t> PicturePng(QByteArrayView file, std::string_view endin
     const QSize size = PictureSize(sizing, natural);
     if (size.width() % natural.width() == 0 && size == natural * (size.width() / natural.width())) {
         const int scale = size.width() / natural.width();
-        if (!flash || !screen::Flashes(recognised, bytes, choices.colours))
-            return screen::ToPng(file, ending, choices, scale, level);
         const screen::IndexedPicture still = screen::DecodeIndexed(recognised, bytes, {choices.colours, false});
+        if (!flash || !screen::Flashes(recognised, bytes, choices.colours))
+            return png::EncodeIndexed(screen::PngView(still), scale, level);
         const screen::IndexedPicture swapped = screen::DecodeIndexed(recognised, bytes, {choices.colours, true});
         const std::array frames = {screen::PngView(still), screen::PngView(swapped)};
         return png::EncodeIndexedAnimation(frames, screen::kFlashMilliseconds, scale, level);

@@ -8,19 +8,7 @@
 # DPI (the Wine prefix's LogPixels); otherwise at Qt scale factors 1, 1.5
 # and 2.
 set -euo pipefail
-program=$(realpath "$1")
-launcher=(${ORVANE_X11_LAUNCHER:-})
-
-if [[ -z "${ORVANE_IN_X:-}" ]]; then
-    export ORVANE_IN_X=1
-    unset QT_QPA_PLATFORM
-    exec xvfb-run -a -s "-screen 0 2048x1536x24 -noreset" "$0" "$@"
-fi
-
-work=$(mktemp -d)
-source "$(dirname "$0")/x11_program.sh"
-trap 'if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME=$work/config
+source "$(dirname "$0")/x11_program.sh" 2048x1536x24 "$@"
 folder="$work/Screens of the Bright Jungle"
 mkdir "$folder"
 

@@ -1,12 +1,33 @@
 # Starting, finding and closing the real program on an X server, for the
-# tests that drive it there. Sourced; the caller sets `program`, `launcher`
-# (an array: a command that runs the program, e.g. wine), `work` (a folder
-# whose file stderr takes the program's errors) and may set `expected_size`
-# (the window's "WIDTH x HEIGHT" on the X server).
+# tests that drive it there. Sourced first thing, as
+#   source x11_program.sh SCREEN "$@"
+# with the caller's arguments (the program first): it runs the caller again
+# inside a new X server whose screen is SCREEN (e.g. 1024x768x24), then sets
+# `program`, `launcher` (an array: ORVANE_X11_LAUNCHER, a command that runs
+# the program, e.g. wine) and `work` (a folder removed at exit, holding the
+# program's settings and its errors, in stderr). The caller may set
+# `expected_size` (the window's "WIDTH x HEIGHT" on the X server).
 # ORVANE_X11_WINDOW_MANAGER: a window manager to run first, as on a desktop.
 # (Wine waits up to 2 s for one to confirm that a window is shown before it
 # hides the window; with none, every window it closes takes that long.)
-pid=  # no program yet: a trap must not stop on an unset name
+x_screen=$1
+shift
+program=$(realpath "$1")
+launcher=(${ORVANE_X11_LAUNCHER:-})
+
+if [[ -z "${ORVANE_IN_X:-}" ]]; then
+    export ORVANE_IN_X=1
+    unset QT_QPA_PLATFORM
+    # -noreset: the server would otherwise reset when the first program's
+    # window closes, and the second program could find no server to reach.
+    exec xvfb-run -a -s "-screen 0 $x_screen -noreset" "$0" "$@"
+fi
+
+work=$(mktemp -d)
+pid=  # no program yet: the trap must not stop on an unset name
+trap 'if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
+# Choices the program saves go here, not to the user's own settings.
+export XDG_CONFIG_HOME=$work/config
 
 if [[ -n "${ORVANE_X11_WINDOW_MANAGER:-}" ]]; then
     "$ORVANE_X11_WINDOW_MANAGER" >/dev/null 2>&1 &  # ends with the X server

@@ -7,24 +7,9 @@
 # ORVANE_X11_LAUNCHER: a command that runs the program (e.g. "wine" for
 # orvane.exe).
 set -euo pipefail
-program=$(realpath "$1")
+source "$(dirname "$0")/x11_program.sh" 1024x768x24 "$@"
 screenshot=${2:-}
-launcher=(${ORVANE_X11_LAUNCHER:-})
-
-if [[ -z "${ORVANE_IN_X:-}" ]]; then
-    export ORVANE_IN_X=1
-    unset QT_QPA_PLATFORM
-    # -noreset: the server would otherwise reset when the first program's
-    # window closes, and the second program could find no server to reach.
-    exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" "$@"
-fi
-
-work=$(mktemp -d)
-source "$(dirname "$0")/x11_program.sh"
 expected_size="751 x 377"
-trap 'if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
-# Choices the program saves go here, not to the user's own settings.
-export XDG_CONFIG_HOME=$work/config
 cd "$work"
 # Blue paper, green paper (6144 clear pixel bytes, then 768 attributes).
 head -c 6144 /dev/zero >a-blue.scr && head -c 768 /dev/zero | tr '\0' '\010' >>a-blue.scr
