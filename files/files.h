@@ -111,6 +111,19 @@ QByteArray ReadPrefix(NativeView path, qsizetype maxBytes);
 // EFCreateError.
 bool WriteWhole(NativeView path, QByteArrayView bytes, bool replace);
 
+#if !defined(_WIN32)
+// Writes `bytes` into the file `path` itself, made if missing: an existing
+// file is emptied and written through, so that a program holding it open
+// (a thumbnail service that made it for us) reads the new bytes. Only a
+// regular file is written. A write that fails leaves the file empty.
+// Throws EFCreateError.
+void WriteInPlace(NativeView path, QByteArrayView bytes);
+
+// Empties the regular file `path`, if there is one; anything else is left
+// alone. Returns whether `path` is now missing or empty.
+bool EmptyIfPresent(NativeView path) noexcept;
+#endif
+
 // Makes the folder `path` and any missing folders above it.
 // Throws EFCreateError, also when something else holds one of the names.
 void MakeFolders(NativeView path);

@@ -337,6 +337,39 @@ bool WriteWhole(NativeView path, QByteArrayView bytes, bool replace)
     throw EFCreateError(path, Reason(EEXIST));
 }
 
+void WriteInPlace(NativeView path, QByteArrayView bytes)
+{
+    const NativeString target(path);
+    const int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    if (fd < 0)
+        throw EFCreateError(path, Reason(errno));
+    const FileDescriptor file(fd);
+    // Checked on what was opened: a FIFO or device under the name is not ours
+    // to write (opened without blocking, so a FIFO with no reader cannot
+    // hold the program).
+    struct stat status {};
+    if (fstat(file.get(), &status) != 0)
+        throw EFCreateError(path, Reason(errno));
+    if (!S_ISREG(status.st_mode))
+        throw EFCreateError(path, NotARegularFile(status));
+    if (ftruncate(file.get(), 0) != 0 || !WriteAll(file.get(), bytes)) {
+        const int error = errno;
+        [[maybe_unused]] const int emptied = ftruncate(file.get(), 0);  // the first error is the one to tell
+        throw EFCreateError(path, Reason(error));
+    }
+}
+
+bool EmptyIfPresent(NativeView path) noexcept
+{
+    const NativeString target(path);
+    const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return errno == ENOENT;
+    const FileDescriptor file(fd);
+    struct stat status {};
+    return fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode) && ftruncate(file.get(), 0) == 0;
+}
+
 void MakeFolders(NativeView path)
 {
     const NativeString whole(WithoutTrailingSlashes(path));

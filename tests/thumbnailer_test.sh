@@ -2,8 +2,10 @@
 # The thumbnailer as a file manager uses it: installs the build into a
 # temporary prefix, reads the installed .thumbnailer file, substitutes %i,
 # %o and %s in its Exec line, runs it and checks the PNG, with and without a
-# saved choice of colours and formats. Also checks that the converter and
-# the image plugin are installed where they belong.
+# saved choice of colours and formats. The output file is made first and
+# read through a handle held open across the run, as tumbler reads it; a
+# run that fails leaves it empty. Also checks that the converter and the
+# image plugin are installed where they belong.
 # Usage: thumbnailer_test.sh build-dir [configuration]
 set -euo pipefail
 build=$(realpath "$1")
@@ -16,7 +18,9 @@ prefix=$work/prefix
 cmake --install "$build" --config "$config" --prefix "$prefix" >/dev/null
 fail() { echo "FAIL: $*"; exit 1; }
 
-[[ -x "$prefix/bin/orvane-convert" ]] || fail "bin/orvane-convert is not installed"
+for program in orvane-convert orvane-thumbnailer; do
+    [[ -x "$prefix/bin/$program" ]] || fail "bin/$program is not installed"
+done
 plugins=$(qmake6 -query QT_INSTALL_PLUGINS)
 [[ -f "$prefix/${plugins#/usr/}/imageformats/liborvane_scr.so" ]] || fail "the image plugin is not in Qt's plugin folder"
 
@@ -27,7 +31,7 @@ key() { sed -n "/^\[Thumbnailer Entry\]/,/^\[/s/^$1=//p" "$entry"; }
 [[ ";$(key MimeType)" == *";image/x-zx-spectrum-screen;"* ]] || fail "MimeType: $(key MimeType)"
 exec_line=$(key Exec)
 [[ -n "$exec_line" ]] || fail "no Exec"
-[[ "$(key TryExec)" == orvane-convert ]] || fail "TryExec: $(key TryExec)"
+[[ "$(key TryExec)" == orvane-thumbnailer ]] || fail "TryExec: $(key TryExec)"
 
 # A screen: INK 6 (yellow) on PAPER 1 (blue), the left half of each row set.
 # Its name has a space and a byte that is not UTF-8, as names may.
@@ -60,6 +64,22 @@ save_choice() {
     [[ -z "$1" ]] || printf '[picture]\n%s\n' "$1" | tr ' ' '\n' >"$XDG_CONFIG_HOME/Orvane/orvane.ini"
 }
 
+# The Exec line with %i, %o and %s filled in, as `command`.
+make_command() {  # input output size
+    local word words
+    read -ra words <<<"$exec_line"
+    command=()
+    for word in "${words[@]}"; do
+        case $word in
+            %i) command+=("$1") ;;
+            %o) command+=("$2") ;;
+            %s) command+=("$3") ;;
+            *%*) fail "unexpected field code in $word" ;;
+            *) command+=("$word") ;;
+        esac
+    done
+}
+
 export PATH="$prefix/bin:$PATH"
 passed=0
 # saved choice | input | left quarter | right quarter
@@ -76,20 +96,14 @@ for case in "${cases[@]}"; do
     save_choice "$choice"
     for size in 128 256 512; do
         output=$work/thumbnail-$size.png
-        : >"$output"  # file managers may make the file before they call the thumbnailer
-        read -ra words <<<"$exec_line"
-        command=()
-        for word in "${words[@]}"; do
-            case $word in
-                %i) command+=("$input") ;;
-                %o) command+=("$output") ;;
-                %s) command+=("$size") ;;
-                *%*) fail "unexpected field code in $word" ;;
-                *) command+=("$word") ;;
-            esac
-        done
+        : >"$output"  # tumbler makes the file, holds it open and reads the thumbnail through it
+        exec 3<"$output"
+        make_command "$input" "$output" "$size"
         what="${input##*/}, size $size, saved '${choice}'"
         "${command[@]}" || fail "the thumbnailer failed: $what"
+        cat <&3 >"$work/read-through-handle.png"
+        exec 3<&-
+        cmp -s "$output" "$work/read-through-handle.png" || fail "$what: the file made before the run does not hold the PNG"
         [[ "$(file -b --mime-type "$output")" == image/png ]] || fail "$what: not a PNG"
         read -r width height < <(identify -format '%w %h\n' "$output")
         (( width <= size && height <= size )) || fail "$what: ${width}x${height} does not fit"
@@ -99,5 +113,20 @@ for case in "${cases[@]}"; do
         echo "ok: $what: ${width}x${height}, $left on the left, $right on the right"
         passed=$((passed + 1))
     done
+done
+
+# A thumbnail that cannot be made: the caller's file is left empty (not
+# holding what was there, nor a partial PNG) and the exit status says so.
+for input in "$work/missing.scr" "$work"; do
+    output=$work/failed.png
+    echo "an older thumbnail" >"$output"
+    make_command "$input" "$output" 128
+    status=0
+    "${command[@]}" 2>"$work/stderr" || status=$?
+    (( status == 1 )) || fail "${input##*/}: exit status $status, not 1"
+    [[ -f "$output" && ! -s "$output" ]] || fail "${input##*/}: the output is not left empty"
+    grep -q "^orvane-thumbnailer: " "$work/stderr" || fail "${input##*/}: no message: $(cat "$work/stderr")"
+    echo "ok: ${input##*/}: exit status 1, output emptied, $(cat "$work/stderr")"
+    passed=$((passed + 1))
 done
 echo "$passed passed, 0 failed"

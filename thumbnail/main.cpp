@@ -1,0 +1,122 @@
+// orvane-thumbnailer: a screen file's thumbnail, as file managers ask for
+// it, in the colours and formats saved in the window. Loads Qt Core only
+// (the saved choice and the file layer), so that one thumbnail per process
+// costs no more than a native thumbnailer's.
+#include "SavedChoices.h"
+#include "Thumbnail.h"
+#include "files.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr const char* kHelp =
+    "Usage: orvane-thumbnailer [--size SIZE] INPUT OUTPUT\n"
+    "Write a thumbnail of the ZX Spectrum screen file INPUT as the PNG OUTPUT.\n"
+    "\n"
+    "The picture is made SIZE pixels wide (default 256; from 4 to 4096),\n"
+    "keeping its shape: enlarged with sharp pixels, shrunk by averaging. It\n"
+    "is read in the colours and formats last chosen in the Orvane window.\n"
+    "\n"
+    "OUTPUT is written in place: a file that is already there, such as one a\n"
+    "thumbnail service made and holds open, is emptied and written through.\n"
+    "When no thumbnail can be made, OUTPUT is left empty and the exit status\n"
+    "is 1; a wrong command line gives 2.\n"
+    "\n"
+    "Options:\n"
+    "  -s, --size SIZE  The thumbnail's width in pixels.\n"
+    "  -h, --help       Show this help and exit.\n"
+    "  -v, --version    Show the version and exit.\n";
+
+int UsageError(const std::string& message)
+{
+    std::fprintf(stderr,
+                 "orvane-thumbnailer: %s\nTry 'orvane-thumbnailer --help' for more information.\n",
+                 message.c_str());
+    return 2;
+}
+
+std::optional<int> Size(std::string_view text)
+{
+    int size = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size);
+    if (error != std::errc() || end != text.data() + text.size() || size < thumbnail::kMinSize ||
+        size > thumbnail::kMaxSize)
+        return std::nullopt;
+    return size;
+}
+
+// Why a thumbnail could not be made, in the system's words where it gave any.
+std::string Reason(const std::exception& failure)
+{
+    if (const auto* open = dynamic_cast<const files::EFOpenError*>(&failure); open && !open->reason().empty())
+        return open->reason();
+    if (const auto* read = dynamic_cast<const files::EReadError*>(&failure); read && !read->reason().empty())
+        return read->reason();
+    if (const auto* create = dynamic_cast<const files::EFCreateError*>(&failure); create && !create->reason().empty())
+        return create->reason();
+    if (dynamic_cast<const std::bad_alloc*>(&failure))
+        return "out of memory";
+    return failure.what();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    int size = 256;
+    std::vector<files::NativeString> paths;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "-h" || argument == "--help") {
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
+        if (argument == "-v" || argument == "--version") {
+            std::fputs("orvane-thumbnailer (Orvane) " ORVANE_VERSION "\n", stdout);
+            return 0;
+        }
+        if (argument == "-s" || argument == "--size" || argument.starts_with("--size=")) {
+            const bool joined = argument.starts_with("--size=");
+            if (!joined && ++i == argc)
+                return UsageError("--size needs a value");
+            const std::string_view value = joined ? argument.substr(std::strlen("--size=")) : std::string_view(argv[i]);
+            const std::optional<int> chosen = Size(value);
+            if (!chosen)
+                return UsageError("--size takes a whole number from 4 to 4096, not '" + std::string(value) + "'");
+            size = *chosen;
+        } else if (argument.starts_with('-') && argument != "-" && argument != "--") {
+            return UsageError("unknown option '" + std::string(argument) + "'");
+        } else {
+            if (argument == "--" && i + 1 < argc)
+                ++i;
+            paths.emplace_back(argv[i]);
+        }
+    }
+    if (paths.size() != 2)
+        return UsageError("give one INPUT and one OUTPUT");
+    const files::NativeString& input = paths[0];
+    const files::NativeString& output = paths[1];
+
+    try {
+        const QByteArray file = files::ReadPrefix(input, static_cast<qsizetype>(screen::kReadSize));
+        const std::string ending = screen::EndingOf(files::NativeView(files::SplitPath(input).name));
+        const std::vector<std::uint8_t> png = thumbnail::Png(
+            std::as_bytes(std::span(file.data(), static_cast<std::size_t>(file.size()))), ending,
+            screen::SavedChoices(), size);
+        files::WriteInPlace(output, QByteArrayView(png.data(), static_cast<qsizetype>(png.size())));
+        return 0;
+    } catch (const std::exception& failure) {
+        files::EmptyIfPresent(output);
+        std::fprintf(stderr, "orvane-thumbnailer: %s: %s\n", files::ToText(input).toLocal8Bit().constData(),
+                     Reason(failure).c_str());
+        return 1;
+    }
+}
