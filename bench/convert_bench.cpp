@@ -11,10 +11,16 @@
 //   qt_png/L    - the same picture with Qt's encoder (libpng, 8-bit
 //                 palette) at zlib level L: 3, what the converter used to
 //                 write, and 9, libpng's best compression
+//   thumbnailer/S - one orvane-thumbnailer process making a thumbnail S
+//                 wide, as file managers run it, timed by the CPU time it
+//                 took (its start and library loading included)
+//   gdk_pixbuf_thumbnailer/S - the same with gdk-pixbuf-thumbnailer on the
+//                 same picture saved as PNG: the native thumbnailer
 // After the run it prints convert/1's CPU time over the baseline's (goal
 // <= 3), the throughput of 2 workers over 1 (goal >= 1.7), and a table of
 // PNG sizes: the whole output over Qt's at level 3 (goal <= 0.8) and the
-// largest single PNG over Qt's at level 9 (goal <= 1), at several sizes.
+// largest single PNG over Qt's at level 9 (goal <= 1), at several sizes,
+// and each thumbnail process over gdk-pixbuf-thumbnailer's (goal <= 1).
 #include "Conversion.h"
 #include "Picture.h"
 #include "Plan.h"
@@ -30,6 +36,10 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <atomic>
@@ -245,6 +255,78 @@ void PrintSizes(const char* name, const convert::Sizing& sizing)
                 largest);
 }
 
+// The CPU time of the program started with `arguments` (its user and
+// system time, as the kernel counts it for a finished child), in seconds.
+double ChildCpuSeconds(const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    struct rusage usage {};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// A screen and the same picture as PNG, for the thumbnailers.
+struct ThumbnailInputs {
+    QTemporaryDir folder;
+    std::string screen = folder.filePath("art.scr").toStdString();
+    std::string png = folder.filePath("art.png").toStdString();
+    std::string output = folder.filePath("thumbnail.png").toStdString();
+
+    ThumbnailInputs()
+    {
+        const QByteArray file = ArtScreen(1);
+        const std::vector<std::uint8_t> picture = convert::PicturePng(file, "scr", {}, {});
+        QFile screenFile(QString::fromStdString(screen)), pngFile(QString::fromStdString(png));
+        if (!screenFile.open(QIODevice::WriteOnly) || screenFile.write(file) != file.size() ||
+            !pngFile.open(QIODevice::WriteOnly) ||
+            pngFile.write(reinterpret_cast<const char*>(picture.data()), static_cast<qint64>(picture.size())) !=
+                static_cast<qint64>(picture.size()))
+            std::abort();
+        // No saved choice: the default colours and formats.
+        qputenv("XDG_CONFIG_HOME", folder.filePath("config").toLocal8Bit());
+    }
+};
+
+const ThumbnailInputs& Thumbnails()
+{
+    static const ThumbnailInputs inputs;
+    return inputs;
+}
+
+void TimeProcesses(benchmark::State& state, const std::vector<std::string>& arguments)
+{
+    for (auto _ : state) {
+        const double seconds = ChildCpuSeconds(arguments);
+        if (seconds < 0) {
+            state.SkipWithError(("cannot run " + arguments.front()).c_str());
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+
+void thumbnailer(benchmark::State& state)
+{
+    const ThumbnailInputs& inputs = Thumbnails();
+    TimeProcesses(state, {ORVANE_THUMBNAILER, "--size", std::to_string(state.range(0)), inputs.screen, inputs.output});
+}
+
+void gdk_pixbuf_thumbnailer(benchmark::State& state)
+{
+    const ThumbnailInputs& inputs = Thumbnails();
+    TimeProcesses(state,
+                  {"gdk-pixbuf-thumbnailer", "-s", std::to_string(state.range(0)), inputs.png, inputs.output});
+}
+
 }  // namespace
 
 // Whole runs, timed by the clock; CPU time is the whole process's, all
@@ -259,6 +341,13 @@ BENCHMARK(convert_folder)->Name("convert")->Arg(1)->Arg(2)->Apply(WholeRuns);
 BENCHMARK(encode_only)->Arg(1)->Arg(2)->Apply(WholeRuns);
 BENCHMARK(png_level)->Name("png")->DenseRange(1, 12)->Unit(benchmark::kMicrosecond);
 BENCHMARK(qt_png)->Arg(3)->Arg(9)->Unit(benchmark::kMicrosecond);
+// Taken in turn, so that both meet the machine in the same state.
+void Thumbnailers(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40)->Repetitions(5);
+}
+BENCHMARK(thumbnailer)->Apply(Thumbnailers);
+BENCHMARK(gdk_pixbuf_thumbnailer)->Apply(Thumbnailers);
 
 int main(int argc, char** argv)
 {
@@ -278,6 +367,9 @@ int main(int argc, char** argv)
                 encodeTwoOverOne > 0 ? 1 / encodeTwoOverOne : 0.0);
     std::printf("PNG: deflate level %d (see png/L for the measurement); our encoder over Qt's: %.2fx the time\n",
                 png::kDefaultLevel, reporter.CpuRatio("png/" + std::to_string(png::kDefaultLevel), "qt_png/3"));
+    for (const char* size : {"128", "256"})
+        std::printf("thumbnail process over gdk-pixbuf-thumbnailer's at %s, CPU time: %.2fx (goal <= 1x)\n", size,
+                    reporter.Ratio(std::string("thumbnailer/") + size, std::string("gdk_pixbuf_thumbnailer/") + size));
     std::printf("\n%-12s %9s %9s %15s %22s\n", "PNG sizes", "ours", "Qt L3", "ours/Qt L3", "largest ours/Qt L9");
     std::printf("%-12s %9s %9s %15s %22s\n", "", "(bytes)", "(bytes)", "(goal <= 0.8)", "(goal <= 1)");
     PrintSizes("screen", {});
