@@ -30,6 +30,7 @@ for file in ./usr/bin/orvane ./usr/share/applications/$id.desktop ./usr/share/me
             ./usr/share/doc/orvane/copyright ./usr/share/doc/orvane/changelog.gz ./usr/share/man/man1/orvane.1.gz \
             ./usr/bin/orvane-convert ./usr/share/man/man1/orvane-convert.1.gz \
             ./usr/bin/orvane-thumbnailer ./usr/share/man/man1/orvane-thumbnailer.1.gz \
+            ./usr/lib/"$(dpkg-architecture -qDEB_HOST_MULTIARCH)"/gdk-pixbuf-2.0/2.10.0/loaders/libpixbufloader-zx-spectrum-screen.so \
             ./usr/share/thumbnailers/$id.thumbnailer ./usr/lib/"$(dpkg-architecture -qDEB_HOST_MULTIARCH)"/qt6/plugins/imageformats/liborvane_scr.so; do
     grep -qx "$file" "$work/contents" || fail "the package lacks $file"
 done

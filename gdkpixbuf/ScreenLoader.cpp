@@ -1,0 +1,166 @@
+// The gdk-pixbuf loader for ZX Spectrum screens: GTK programs (image
+// viewers, file choosers, thumbnailers) read screen files through the
+// decoder. Plain C++ over gdk-pixbuf's module interface, no Qt. Screens
+// carry no signature: gdk-pixbuf picks this loader by the file type
+// (image/x-zx-spectrum-screen, known by the .scr ending), and the loader
+// refuses a file that begins like another kind, as a screensaver does.
+// A loader has no name to go by nor a setting to read: every file is read
+// as a screen, in plain colours.
+#define GDK_PIXBUF_ENABLE_BACKEND
+#include <gdk-pixbuf/gdk-pixbuf-io.h>
+#undef GDK_PIXBUF_ENABLE_BACKEND
+
+#include "formats.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <vector>
+
+namespace {
+
+// The bytes a screen's picture needs, taken as the whole file when fewer.
+using Head = std::vector<std::byte>;
+
+void Fail(GError** error, GdkPixbufError code, const char* message)
+{
+    g_set_error_literal(error, GDK_PIXBUF_ERROR, code, message);
+}
+
+// The picture of `file`, or null with `error` set.
+GdkPixbuf* Picture(const Head& file, GError** error)
+{
+    if (screen::BeginsLikeOtherFormat(file)) {
+        Fail(error, GDK_PIXBUF_ERROR_UNKNOWN_TYPE, "Not a ZX Spectrum screen: the file begins like another kind");
+        return nullptr;
+    }
+    try {
+        const screen::Recognised recognised = screen::Recognise("scr", file, screen::Formats::Screen);
+        const screen::IndexedPicture picture =
+            screen::DecodeIndexed(recognised, file, {screen::Colours::Plain, false});
+        GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, picture.width, picture.height);
+        if (pixbuf == nullptr) {
+            Fail(error, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY, "Not enough memory for a ZX Spectrum screen");
+            return nullptr;
+        }
+        guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
+        const auto stride = static_cast<std::size_t>(gdk_pixbuf_get_rowstride(pixbuf));
+        const std::uint8_t* index = picture.indices.data();
+        for (int y = 0; y < picture.height; ++y) {
+            guchar* out = pixels + static_cast<std::size_t>(y) * stride;
+            for (int x = 0; x < picture.width; ++x) {
+                const screen::Pixel colour = picture.palette[*index++];
+                *out++ = static_cast<guchar>(colour >> 16);
+                *out++ = static_cast<guchar>(colour >> 8);
+                *out++ = static_cast<guchar>(colour);
+            }
+        }
+        return pixbuf;
+    } catch (const std::bad_alloc&) {
+        Fail(error, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY, "Not enough memory for a ZX Spectrum screen");
+    } catch (const std::exception& failure) {
+        Fail(error, GDK_PIXBUF_ERROR_CORRUPT_IMAGE, failure.what());
+    }
+    return nullptr;
+}
+
+void Append(Head& head, const guchar* bytes, std::size_t size)
+{
+    const std::size_t room = screen::kReadSize - std::min(head.size(), screen::kReadSize);
+    const auto* begin = reinterpret_cast<const std::byte*>(bytes);
+    head.insert(head.end(), begin, begin + std::min(size, room));
+}
+
+GdkPixbuf* Load(FILE* file, GError** error)
+{
+    Head head(screen::kReadSize);
+    const std::size_t read = std::fread(head.data(), 1, head.size(), file);
+    if (std::ferror(file)) {
+        Fail(error, GDK_PIXBUF_ERROR_FAILED, "Cannot read the ZX Spectrum screen");
+        return nullptr;
+    }
+    head.resize(read);
+    return Picture(head, error);
+}
+
+// Loading in steps, as GdkPixbufLoader feeds a file: the bytes are kept,
+// and the picture made once they have all come.
+struct Loading {
+    GdkPixbufModuleSizeFunc sized;
+    GdkPixbufModulePreparedFunc prepared;
+    GdkPixbufModuleUpdatedFunc updated;
+    gpointer data;
+    Head head;
+};
+
+gpointer BeginLoad(GdkPixbufModuleSizeFunc sized, GdkPixbufModulePreparedFunc prepared,
+                   GdkPixbufModuleUpdatedFunc updated, gpointer data, GError** error)
+{
+    try {
+        return new Loading{sized, prepared, updated, data, {}};
+    } catch (const std::bad_alloc&) {
+        Fail(error, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY, "Not enough memory for a ZX Spectrum screen");
+        return nullptr;
+    }
+}
+
+gboolean LoadIncrement(gpointer context, const guchar* bytes, guint size, GError** error)
+{
+    try {
+        Append(static_cast<Loading*>(context)->head, bytes, size);
+        return TRUE;
+    } catch (const std::bad_alloc&) {
+        Fail(error, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY, "Not enough memory for a ZX Spectrum screen");
+        return FALSE;
+    }
+}
+
+gboolean StopLoad(gpointer context, GError** error)
+{
+    Loading* loading = static_cast<Loading*>(context);
+    GdkPixbuf* pixbuf = Picture(loading->head, error);
+    if (pixbuf != nullptr) {
+        int width = gdk_pixbuf_get_width(pixbuf), height = gdk_pixbuf_get_height(pixbuf);
+        if (loading->sized != nullptr)
+            loading->sized(&width, &height, loading->data);  // a caller may ask for the size only
+        if (width != 0 && height != 0) {
+            if (loading->prepared != nullptr)
+                loading->prepared(pixbuf, nullptr, loading->data);
+            if (loading->updated != nullptr)
+                loading->updated(pixbuf, 0, 0, gdk_pixbuf_get_width(pixbuf), gdk_pixbuf_get_height(pixbuf),
+                                 loading->data);
+        }
+        g_object_unref(pixbuf);
+    }
+    delete loading;
+    return pixbuf != nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+G_MODULE_EXPORT void fill_vtable(GdkPixbufModule* module)
+{
+    module->load = Load;
+    module->begin_load = BeginLoad;
+    module->load_increment = LoadIncrement;
+    module->stop_load = StopLoad;
+}
+
+G_MODULE_EXPORT void fill_info(GdkPixbufFormat* info)
+{
+    static GdkPixbufModulePattern signature[] = {{nullptr, nullptr, 0}};  // screens have none
+    static gchar* mimeTypes[] = {const_cast<gchar*>("image/x-zx-spectrum-screen"), nullptr};
+    static gchar* extensions[] = {const_cast<gchar*>("scr"), nullptr};
+    info->name = const_cast<gchar*>("zx-spectrum-screen");
+    info->signature = signature;
+    info->description = const_cast<gchar*>("ZX Spectrum screen");
+    info->mime_types = mimeTypes;
+    info->extensions = extensions;
+    info->flags = GDK_PIXBUF_FORMAT_THREADSAFE;
+    info->license = const_cast<gchar*>("GPL");
+}
+
+}  // extern "C"

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The gdk-pixbuf loader as GTK programs meet it: the build installed into a
+# temporary prefix, a loaders cache made by gdk-pixbuf-query-loaders from
+# the system's loaders and the installed one, and a data folder holding
+# only the system's file types and ours. Screens read through
+# GdkPixbuf.Pixbuf.new_from_file (by file type, as image viewers open a
+# file) and through a PixbufLoader fed in pieces (as eog reads) must equal
+# orvane-convert's picture; a screensaver named .scr must not load.
+# Usage: gdk_pixbuf_test.sh build-dir source-dir [configuration]
+set -euo pipefail
+build=$(realpath "$1")
+source=$(realpath "$2")
+config=${3:-Release}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+prefix=$work/prefix
+cmake --install "$build" --config "$config" --prefix "$prefix" >/dev/null
+system_loaders=$(pkg-config --variable=gdk_pixbuf_moduledir gdk-pixbuf-2.0)
+loader_dir=$prefix/${system_loaders#"$(pkg-config --variable=prefix gdk-pixbuf-2.0)"/}
+loader=$loader_dir/libpixbufloader-zx-spectrum-screen.so
+[[ -f "$loader" ]] || fail "the loader is not installed in $loader_dir"
+export GDK_PIXBUF_MODULE_FILE=$work/loaders.cache
+"$(pkg-config --variable=gdk_pixbuf_query_loaders gdk-pixbuf-2.0)" "$system_loaders"/*.so "$loader" >"$GDK_PIXBUF_MODULE_FILE"
+grep -q '"image/x-zx-spectrum-screen"' "$GDK_PIXBUF_MODULE_FILE" || fail "the loader does not register the screen type"
+
+mkdir -p "$work/data/mime/packages" "$work/files"
+cp /usr/share/mime/packages/freedesktop.org.xml "$source/resources/org.orvane.Orvane.xml" "$work/data/mime/packages/"
+update-mime-database "$work/data/mime" >/dev/null 2>&1 || fail "update-mime-database"
+export XDG_DATA_DIRS=$work/data XDG_DATA_HOME=$work/home XDG_CONFIG_HOME=$work/config
+
+head -c 6912 /dev/urandom | sed 's/^MZ/mz/' >"$work/files/game.scr"
+cp "$work/files/game.scr" "$work/files/GAME.SCR"
+head -c 6144 /dev/urandom | sed 's/^MZ/mz/' >"$work/files/short.scr"
+{ printf 'MZ\x90\x00'; head -c 6908 /dev/zero; } >"$work/files/saver.scr"
+for screen in game short; do
+    "$prefix/bin/orvane-convert" --output "$work/files/$screen.png" "$work/files/$screen.scr"
+done
+
+# Debian's Python, which python3-gi is for.
+/usr/bin/python3 - "$work/files" <<'PYTHON'
+import sys
+import gi
+gi.require_version("GdkPixbuf", "2.0")
+from gi.repository import GdkPixbuf, GLib
+
+folder = sys.argv[1]
+
+def rows(pixbuf):
+    """The picture as RGB rows, whatever the pixbuf's layout."""
+    if pixbuf.get_has_alpha():
+        pixbuf = pixbuf.composite_color_simple(pixbuf.get_width(), pixbuf.get_height(),
+                                               GdkPixbuf.InterpType.NEAREST, 255, 1, 0, 0)
+    data, stride = pixbuf.get_pixels(), pixbuf.get_rowstride()
+    width, channels = pixbuf.get_width(), pixbuf.get_n_channels()
+    return [bytes(data[y * stride + x * channels + c] for x in range(width) for c in range(3))
+            for y in range(pixbuf.get_height())]
+
+def in_pieces(path, piece):
+    loader = GdkPixbuf.PixbufLoader.new_with_mime_type("image/x-zx-spectrum-screen")
+    with open(path, "rb") as file:
+        while chunk := file.read(piece):
+            loader.write(chunk)
+    loader.close()
+    return loader.get_pixbuf()
+
+passed = 0
+for name, expected in [("game.scr", "game.png"), ("GAME.SCR", "game.png"), ("short.scr", "short.png")]:
+    path, picture = f"{folder}/{name}", rows(GdkPixbuf.Pixbuf.new_from_file(f"{folder}/{expected}"))
+    format = GdkPixbuf.Pixbuf.get_file_info(path)[0]
+    assert format is not None and format.get_name() == "zx-spectrum-screen", f"{name}: no loader chosen by its type"
+    for how, pixbuf in [("new_from_file", GdkPixbuf.Pixbuf.new_from_file(path)),
+                        ("a loader fed 1000 bytes at a time", in_pieces(path, 1000))]:
+        assert (pixbuf.get_width(), pixbuf.get_height()) == (256, 192), f"{name} through {how}: wrong size"
+        assert rows(pixbuf) == picture, f"{name} through {how}: not the converter's picture"
+        print(f"ok: {name} through {how}: 256x192, the converter's picture")
+        passed += 1
+
+for how, load in [("new_from_file", lambda path: GdkPixbuf.Pixbuf.new_from_file(path)),
+                  ("a screen loader", lambda path: in_pieces(path, 4096))]:
+    try:
+        load(f"{folder}/saver.scr")
+    except GLib.Error as error:
+        print(f"ok: saver.scr through {how} is refused: {error.message}")
+        passed += 1
+    else:
+        sys.exit(f"FAIL: saver.scr loaded as a picture through {how}")
+print(f"{passed} passed, 0 failed")
+PYTHON
