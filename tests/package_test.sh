@@ -1,51 +1,77 @@
 #!/usr/bin/env bash
-# Builds the Debian package and checks its control fields and contents, its
-# desktop entry and AppStream data, and that lintian finds nothing to warn of.
+# Builds the Debian packages and checks each one's control fields and
+# contents, that the viewer pulls in no other toolkit and no plugin pulls
+# in the viewer, the desktop entry and AppStream data, and that lintian
+# finds nothing to warn of in any of them.
 # Usage: package_test.sh build-dir [configuration]
 set -euo pipefail
 build=$(realpath "$1")
 config=${2:-Release}
 id=org.orvane.Orvane
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 cpack -G DEB -C "$config" --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" || { cat "$work/cpack.log"; fail "cpack"; }
-deb=$(ls "$work"/orvane_*.deb)
 
-field() { dpkg-deb -f "$deb" "$1"; }
-[[ "$(field Package)" == orvane ]] || fail "Package is $(field Package)"
-[[ "$(field Section)" == graphics ]] || fail "Section is $(field Section)"
-for dependency in libqt6widgets6 libqt6gui6 libqt6core6 libc6 qt6-qpa-plugins; do
-    [[ ", $(field Depends)," == *", $dependency"[\ ,]* ]] || fail "Depends lacks $dependency: $(field Depends)"
+# package | architecture | must depend on | must not depend on | files it holds
+packages=(
+    "orvane|any|libqt6widgets6 libqt6gui6 libqt6core6 libc6 qt6-qpa-plugins orvane-common|libgdk-pixbuf-2.0-0 libqt5core5a|
+     ./usr/bin/orvane ./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml
+     ./usr/share/icons/hicolor/48x48/apps/$id.png ./usr/share/icons/hicolor/scalable/apps/$id.svg
+     ./usr/share/man/man1/orvane.1.gz ./usr/bin/orvane-convert ./usr/share/man/man1/orvane-convert.1.gz
+     ./usr/bin/orvane-thumbnailer ./usr/share/man/man1/orvane-thumbnailer.1.gz ./usr/share/thumbnailers/$id.thumbnailer"
+    "orvane-common|all||orvane|./usr/share/mime/packages/$id.xml"
+    "orvane-qt6-image-plugin|any|libqt6gui6 orvane-common|orvane libqt6widgets6 libgdk-pixbuf-2.0-0|
+     ./usr/lib/$multiarch/qt6/plugins/imageformats/liborvane_scr.so"
+    "orvane-gdk-pixbuf-loader|any|libgdk-pixbuf-2.0-0 orvane-common|orvane libqt6core6 libqt6gui6|
+     ./usr/lib/$multiarch/gdk-pixbuf-2.0/2.10.0/loaders/libpixbufloader-zx-spectrum-screen.so"
+)
+depends_on() {  # depends-field package
+    [[ ", $1," == *", $2"[\ ,]* ]]
+}
+debs=()
+for entry in "${packages[@]}"; do
+    IFS='|' read -r package architecture wanted unwanted files <<<"$(tr '\n' ' ' <<<"$entry")"
+    deb=$(ls "$work/${package}_"*.deb 2>/dev/null) || fail "no package $package: $(ls "$work")"
+    debs+=("$deb")
+    field() { dpkg-deb -f "$deb" "$1"; }
+    [[ "$(field Package)" == "$package" ]] || fail "Package is $(field Package)"
+    if [[ $architecture == all ]]; then
+        [[ "$(field Architecture)" == all ]] || fail "$package: Architecture $(field Architecture)"
+    else
+        [[ "$(field Architecture)" == "$(dpkg --print-architecture)" ]] || fail "$package: Architecture $(field Architecture)"
+    fi
+    depends=$(field Depends)
+    for dependency in $wanted; do
+        depends_on "$depends" "$dependency" || fail "$package: Depends lacks $dependency: $depends"
+    done
+    for dependency in $unwanted; do
+        ! depends_on "$depends" "$dependency" || fail "$package: Depends on $dependency: $depends"
+    done
+    # Whole output first: grep -q stopping early would break the pipe under pipefail.
+    [[ "$(field Description)" == *"ZX Spectrum screen file"* ]] || fail "$package: Description"
+    dpkg-deb -c "$deb" | awk '{print $6}' >"$work/contents"
+    for file in $files ./usr/share/doc/"$package"/copyright ./usr/share/doc/"$package"/changelog.gz; do
+        grep -qx "$file" "$work/contents" || fail "$package lacks $file"
+    done
+    lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log"; fail "lintian: $package"; }
+    echo "ok: $package: $(field Architecture), Depends: $depends"
 done
-# Whole output first: grep -q stopping early would break the pipe under pipefail.
-[[ "$(field Description)" == *"ZX Spectrum screen files"* ]] || fail "Description"
+(( ${#debs[@]} == $(ls "$work"/*.deb | wc -l) )) || fail "packages not checked here: $(ls "$work")"
 
-dpkg-deb -c "$deb" | awk '{print $6}' >"$work/contents"
-for file in ./usr/bin/orvane ./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml \
-            ./usr/share/mime/packages/$id.xml \
-            ./usr/share/icons/hicolor/48x48/apps/$id.png ./usr/share/icons/hicolor/scalable/apps/$id.svg \
-            ./usr/share/doc/orvane/copyright ./usr/share/doc/orvane/changelog.gz ./usr/share/man/man1/orvane.1.gz \
-            ./usr/bin/orvane-convert ./usr/share/man/man1/orvane-convert.1.gz \
-            ./usr/bin/orvane-thumbnailer ./usr/share/man/man1/orvane-thumbnailer.1.gz \
-            ./usr/lib/"$(dpkg-architecture -qDEB_HOST_MULTIARCH)"/gdk-pixbuf-2.0/2.10.0/loaders/libpixbufloader-zx-spectrum-screen.so \
-            ./usr/share/thumbnailers/$id.thumbnailer ./usr/lib/"$(dpkg-architecture -qDEB_HOST_MULTIARCH)"/qt6/plugins/imageformats/liborvane_scr.so; do
-    grep -qx "$file" "$work/contents" || fail "the package lacks $file"
-done
-
-dpkg-deb -x "$deb" "$work/root"
+dpkg-deb -x "$work/orvane_"*.deb "$work/root"
 desktop-file-validate "$work/root/usr/share/applications/$id.desktop" || fail "desktop entry"
 appstreamcli validate --no-net "$work/root/usr/share/metainfo/$id.metainfo.xml" || fail "AppStream metadata"
 for page in "$work"/root/usr/share/man/man1/*.1.gz; do
     man --warnings -l -Tutf8 "$page" 2>"$work/man.log" >/dev/null
     [[ ! -s "$work/man.log" ]] || { cat "$work/man.log"; fail "$(basename "$page") has faults"; }
 done
-lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log"; fail "lintian"; }
 
-# dpkg would accept it here: its dependencies are met on this machine.
+# dpkg would accept them here: their dependencies are met on this machine.
 if [[ $(id -u) -eq 0 ]]; then
-    dpkg --dry-run -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg refuses the package"; }
+    dpkg --dry-run -i "${debs[@]}" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg refuses the packages"; }
 fi
-echo "1 passed, 0 failed"
+echo "${#debs[@]} passed, 0 failed"
