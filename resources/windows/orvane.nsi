@@ -1,0 +1,104 @@
+; The Windows installer: the zip's folder installed for the current user,
+; with no administrator rights, into %LOCALAPPDATA%\Programs\Orvane (or a
+; folder the user picks); a Start menu entry; an entry in the list of
+; installed programs; "Open with" entries for the screen endings that take
+; no default association (".scr" stays the screensaver's); and an
+; uninstaller that removes exactly what was installed.
+; makensis /DVERSION=1.0.0 /DSOURCE=<the zip's folder> /DFILES=<files.nsh>
+;          /DICON=<orvane.ico> /DOUTFILE=<installer.exe> orvane.nsi
+; FILES lists the folder's files and folders for the uninstaller (made by
+; scripts/test-windows): only they are removed, never the folder's other
+; contents.
+Unicode true
+SetCompressor /SOLID lzma
+RequestExecutionLevel user
+
+!include "MUI2.nsh"
+!include "FileFunc.nsh"
+
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Orvane"
+!define PROG_ID "Orvane.Screen"
+!define CLASSES "Software\Classes"
+
+Name "Orvane"
+OutFile "${OUTFILE}"
+InstallDir "$LOCALAPPDATA\Programs\Orvane"
+BrandingText "Orvane ${VERSION}"
+
+VIProductVersion "${VERSION}.0"
+VIAddVersionKey "ProductName" "Orvane"
+VIAddVersionKey "ProductVersion" "${VERSION}"
+VIAddVersionKey "FileVersion" "${VERSION}"
+VIAddVersionKey "FileDescription" "Orvane ${VERSION} setup"
+VIAddVersionKey "CompanyName" "Orvane developers"
+VIAddVersionKey "LegalCopyright" "GNU General Public License version 3"
+
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
+!define MUI_FINISHPAGE_RUN "$INSTDIR\orvane.exe"
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "English"
+
+; "Open with" for one ending: Orvane listed among its programs, the
+; ending's default left as it is.
+!macro OpenWith ending
+    WriteRegStr HKCU "${CLASSES}\.${ending}\OpenWithProgids" "${PROG_ID}" ""
+    WriteRegStr HKCU "${CLASSES}\Applications\orvane.exe\SupportedTypes" ".${ending}" ""
+!macroend
+!macro NoLongerOpenWith ending
+    DeleteRegValue HKCU "${CLASSES}\.${ending}\OpenWithProgids" "${PROG_ID}"
+    DeleteRegKey /ifempty HKCU "${CLASSES}\.${ending}\OpenWithProgids"
+    DeleteRegKey /ifempty HKCU "${CLASSES}\.${ending}"
+!macroend
+
+Section "Orvane"
+    SetOutPath "$INSTDIR"
+    File /r "${SOURCE}\*.*"
+    WriteUninstaller "$INSTDIR\uninstall.exe"
+    CreateShortcut "$SMPROGRAMS\Orvane.lnk" "$INSTDIR\orvane.exe" "" "$INSTDIR\orvane.exe" 0 SW_SHOWNORMAL "" \
+        "View ZX Spectrum screen files"
+
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Orvane"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "Orvane developers"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\orvane.exe,0"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+    ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
+
+    WriteRegStr HKCU "${CLASSES}\${PROG_ID}" "" "ZX Spectrum screen"
+    WriteRegStr HKCU "${CLASSES}\${PROG_ID}\DefaultIcon" "" "$INSTDIR\orvane.exe,0"
+    WriteRegStr HKCU "${CLASSES}\${PROG_ID}\shell\open\command" "" '"$INSTDIR\orvane.exe" "%1"'
+    WriteRegStr HKCU "${CLASSES}\Applications\orvane.exe" "FriendlyAppName" "Orvane"
+    WriteRegStr HKCU "${CLASSES}\Applications\orvane.exe\shell\open\command" "" '"$INSTDIR\orvane.exe" "%1"'
+    !insertmacro OpenWith "scr"
+    !insertmacro OpenWith "mlt"
+    !insertmacro OpenWith "ifl"
+    !insertmacro OpenWith "img"
+    ; Explorer reads the associations again.
+    System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
+SectionEnd
+
+Section "Uninstall"
+    !include "${FILES}"
+    Delete "$INSTDIR\uninstall.exe"
+    RMDir "$INSTDIR"
+    Delete "$SMPROGRAMS\Orvane.lnk"
+
+    DeleteRegKey HKCU "${UNINSTALL_KEY}"
+    DeleteRegKey HKCU "${CLASSES}\${PROG_ID}"
+    DeleteRegKey HKCU "${CLASSES}\Applications\orvane.exe"
+    !insertmacro NoLongerOpenWith "scr"
+    !insertmacro NoLongerOpenWith "mlt"
+    !insertmacro NoLongerOpenWith "ifl"
+    !insertmacro NoLongerOpenWith "img"
+    System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
+SectionEnd
