@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
-# The screen file type as file managers see it: GIO guesses each file's
-# type from a data folder holding only the system's types and ours. A
-# screen in any letter case is ours; a Windows screensaver (".scr" that
-# begins with "MZ") stays an executable.
-# Usage: mime_test.sh source-dir
+# The screen file type as one reader of file types sees it, from a data
+# folder holding only the system's types and ours. A screen in any letter
+# case is ours; a Windows screensaver (".scr" that begins with "MZ") stays
+# an executable.
+#   gio       GIO, as GNOME Files, Nemo, Caja and Thunar ask
+#   qt PROG   Qt's QMimeDatabase, by name and content, as KDE asks (PROG is
+#             tests/qt_mime_type)
+#   xdg-mime  `xdg-mime query filetype` where it runs perl's mimetype: with
+#             no desktop it knows, or LXQt
+# Usage: mime_test.sh source-dir gio|xdg-mime
+#        mime_test.sh source-dir qt path/to/qt_mime_type
 set -euo pipefail
 source=$(realpath "$1")
+reader=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+fail() { echo "FAIL: $*" >&2; exit 1; }  # to stderr, seen from inside $(...) too
 
 mkdir -p "$work/data/mime/packages" "$work/home" "$work/files"
 cp /usr/share/mime/packages/freedesktop.org.xml "$source/resources/org.orvane.Orvane.xml" "$work/data/mime/packages/"
 update-mime-database "$work/data/mime" >"$work/update.log" 2>&1 || { cat "$work/update.log"; fail "update-mime-database"; }
+export XDG_DATA_DIRS="$work/data" XDG_DATA_HOME="$work/home"
 
 head -c 6912 /dev/urandom | sed 's/^MZ/mz/' >"$work/files/game.scr"
 cp "$work/files/game.scr" "$work/files/GAME.SCR"
@@ -21,10 +29,36 @@ head -c 6144 /dev/zero >"$work/files/short.scr"
 { printf 'MZ\x90\x00'; head -c 4000 /dev/zero; } >"$work/files/saver.scr"
 cp "$work/files/saver.scr" "$work/files/SAVER.SCR"
 
-type_of() {
-    XDG_DATA_DIRS="$work/data" XDG_DATA_HOME="$work/home" gio info -a standard::content-type "$1" |
-        sed -n 's/^ *standard::content-type: //p'
-}
+case "$reader" in
+gio)
+    type_of() {
+        gio info -a standard::content-type "$1" | sed -n 's/^ *standard::content-type: //p'
+    }
+    ;;
+qt)
+    program=$(realpath "$3")
+    type_of() { "$program" "$1"; }
+    ;;
+xdg-mime)
+    # With no desktop (X-Generic) or LXQt it runs mimetype, as its debug
+    # output shows; GNOME, Xfce, MATE, Cinnamon and LXDE would send it to
+    # GIO, KDE to KDE's tools.
+    type_of() {
+        local desktop
+        for desktop in X-Generic LXQt; do
+            XDG_CURRENT_DESKTOP=$desktop XDG_UTILS_DEBUG_LEVEL=1 \
+                xdg-mime query filetype "$1" 2>"$work/xdg-mime.log" >"$work/$desktop.type"
+            grep -q '^Running mimetype ' "$work/xdg-mime.log" || fail "xdg-mime under $desktop: $(cat "$work/xdg-mime.log")"
+        done
+        cmp -s "$work/X-Generic.type" "$work/LXQt.type" || fail "$1 differs under LXQt"
+        cat "$work/X-Generic.type"
+    }
+    ;;
+*)
+    fail "unknown reader $reader"
+    ;;
+esac
+
 expect() {  # file type
     local found
     found=$(type_of "$work/files/$1")
