@@ -9,7 +9,8 @@
 ; FILES lists the folder's files and folders for the uninstaller (made by
 ; scripts/test-windows): only they are removed, never the folder's other
 ; contents.
-Unicode true
+; 64-bit, as the programs: a 64-bit Windows needs no 32-bit layer to run it.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 
@@ -91,11 +92,15 @@ Section "Uninstall"
     !include "${FILES}"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"
+    ; Made for the default folder when missing; removed only when empty.
+    RMDir "$LOCALAPPDATA\Programs"
     Delete "$SMPROGRAMS\Orvane.lnk"
 
     DeleteRegKey HKCU "${UNINSTALL_KEY}"
+    DeleteRegKey /ifempty HKCU "Software\Microsoft\Windows\CurrentVersion\Uninstall"
     DeleteRegKey HKCU "${CLASSES}\${PROG_ID}"
     DeleteRegKey HKCU "${CLASSES}\Applications\orvane.exe"
+    DeleteRegKey /ifempty HKCU "${CLASSES}\Applications"
     !insertmacro NoLongerOpenWith "scr"
     !insertmacro NoLongerOpenWith "mlt"
     !insertmacro NoLongerOpenWith "ifl"
