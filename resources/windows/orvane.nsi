@@ -3,7 +3,8 @@
 ; folder the user picks); a Start menu entry; an entry in the list of
 ; installed programs; "Open with" entries for the screen endings that take
 ; no default association (".scr" stays the screensaver's); and an
-; uninstaller that removes exactly what was installed.
+; uninstaller that removes exactly what was installed, and the choice of
+; colours and formats that the window saved.
 ; makensis /DVERSION=1.0.0 /DSOURCE=<the zip's folder> /DFILES=<files.nsh>
 ;          /DICON=<orvane.ico> /DOUTFILE=<installer.exe> orvane.nsi
 ; FILES lists the folder's files and folders for the uninstaller (made by
@@ -94,6 +95,9 @@ Section "Uninstall"
     RMDir "$INSTDIR"
     ; Made for the default folder when missing; removed only when empty.
     RMDir "$LOCALAPPDATA\Programs"
+    ; The choice of colours and formats the window saved for this user.
+    Delete "$APPDATA\Orvane\orvane.ini"
+    RMDir "$APPDATA\Orvane"
     Delete "$SMPROGRAMS\Orvane.lnk"
 
     DeleteRegKey HKCU "${UNINSTALL_KEY}"
