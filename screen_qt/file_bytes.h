@@ -1,0 +1,21 @@
+// The bytes of a file as the Qt adapter takes them: a view in Qt 6; in
+// Qt 5, which has no QByteArrayView, the implicitly shared array itself.
+#pragma once
+
+#include <QtGlobal>
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+#include <QByteArrayView>
+#else
+#include <QByteArray>
+#endif
+
+namespace screen {
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+using FileBytes = QByteArrayView;
+#else
+using FileBytes = QByteArray;
+#endif
+
+}  // namespace screen
