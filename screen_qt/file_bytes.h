@@ -6,16 +6,12 @@
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
 #include <QByteArrayView>
+namespace screen {
+using FileBytes = QByteArrayView;
+}
 #else
 #include <QByteArray>
-#endif
-
 namespace screen {
-
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-using FileBytes = QByteArrayView;
-#else
 using FileBytes = QByteArray;
+}
 #endif
-
-}  // namespace screen
