@@ -18,9 +18,9 @@ ScrHandler::ScrHandler(std::string ending, const screen::Choices& choices)
 
 bool ScrHandler::IsEnding(std::string_view ending) { return screen::IsScreenEnding(ending, screen::Formats::All); }
 
-std::string ScrHandler::EndingOf(QByteArrayView format)
+std::string ScrHandler::EndingOf(const QByteArray& format)
 {
-    const QByteArray key = format.toByteArray().toLower();
+    const QByteArray key = format.toLower();
     const std::string ending(key.constData(), static_cast<std::size_t>(key.size()));
     return IsEnding(ending) ? ending : std::string(screen::ScreenFormat().ending);
 }

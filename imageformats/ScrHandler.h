@@ -6,7 +6,7 @@
 
 #include "formats.h"
 
-#include <QByteArrayView>
+#include <QByteArray>
 #include <QImageIOHandler>
 
 #include <string>
@@ -36,7 +36,7 @@ public:
 
     // The ending a format key names, lower case; "scr" for any other key,
     // which is a file claimed by content.
-    static std::string EndingOf(QByteArrayView format);
+    static std::string EndingOf(const QByteArray& format);
 
     // How a file named with `ending` is read when the user saved `saved`:
     // in the saved colours; ".scr" in the saved formats, and the other

@@ -45,6 +45,16 @@ An image format plugin through which every Qt 6 program that reads pictures
 (image viewers, editors, file managers) opens ZX Spectrum screen files, in
 the colours and formats chosen in Orvane's window.")
 
+# Made by a build against Qt 5 (ORVANE_QT_MAJOR_VERSION=5), on its own.
+set(CPACK_DEBIAN_QT5_PLUGIN_PACKAGE_NAME orvane-qt5-image-plugin)
+set(CPACK_DEBIAN_QT5_PLUGIN_PACKAGE_DEPENDS "${orvane_common_dependency}")
+set(CPACK_DEBIAN_QT5_PLUGIN_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_QT5_PLUGIN_DESCRIPTION "Qt 5 image plugin for ZX Spectrum screen files
+An image format plugin through which every Qt 5 program that reads pictures
+(image viewers such as Gwenview, qimgv and LXImage-Qt, editors, file
+managers) opens ZX Spectrum screen files, in the colours and formats chosen
+in Orvane's window.")
+
 set(CPACK_DEBIAN_GDK_PIXBUF_LOADER_PACKAGE_NAME orvane-gdk-pixbuf-loader)
 set(CPACK_DEBIAN_GDK_PIXBUF_LOADER_PACKAGE_DEPENDS "${orvane_common_dependency}")
 set(CPACK_DEBIAN_GDK_PIXBUF_LOADER_PACKAGE_SECTION libs)

@@ -3,6 +3,8 @@
 #include <QSettings>
 #include <QString>
 
+#include <string_view>
+
 namespace screen {
 
 namespace {
@@ -14,6 +16,9 @@ QSettings Settings()
 {
     return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Orvane"), QStringLiteral("orvane"));
 }
+
+// A choice's name as a setting's value. (Qt 5 takes no std::string_view.)
+QString Value(std::string_view name) { return QString::fromLatin1(name.data(), static_cast<int>(name.size())); }
 
 const QString kColoursKey = QStringLiteral("picture/colours");
 const QString kFormatsKey = QStringLiteral("picture/formats");
@@ -29,9 +34,9 @@ Choices SavedChoices()
     return choices;
 }
 
-void SaveChoice(Colours colours) { Settings().setValue(kColoursKey, QString::fromLatin1(Name(colours))); }
+void SaveChoice(Colours colours) { Settings().setValue(kColoursKey, Value(Name(colours))); }
 
-void SaveChoice(Formats formats) { Settings().setValue(kFormatsKey, QString::fromLatin1(Name(formats))); }
+void SaveChoice(Formats formats) { Settings().setValue(kFormatsKey, Value(Name(formats))); }
 
 void SaveChoices(const Choices& choices)
 {

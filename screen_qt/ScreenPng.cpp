@@ -12,7 +12,7 @@ png::IndexedPicture PngView(const IndexedPicture& picture)
             picture.palette};
 }
 
-std::vector<std::uint8_t> ToPng(QByteArrayView file, std::string_view ending, const Choices& choices, int scale,
+std::vector<std::uint8_t> ToPng(FileBytes file, std::string_view ending, const Choices& choices, int scale,
                                 int level)
 {
     const IndexedPicture picture =
@@ -23,7 +23,7 @@ std::vector<std::uint8_t> ToPng(QByteArrayView file, std::string_view ending, co
 std::vector<std::uint8_t> ToPng(const QImage& picture, int level)
 {
     if (picture.format() == QImage::Format_Indexed8) {
-        const QList<QRgb> colours = picture.colorTable();
+        const auto colours = picture.colorTable();  // QVector in Qt 5, QList in Qt 6
         const std::vector<png::Colour> palette(colours.begin(), colours.end());
         return png::EncodeIndexed({picture.width(), picture.height(), picture.constBits(),
                                    static_cast<std::size_t>(picture.bytesPerLine()), palette},

@@ -3,10 +3,10 @@
 // depth that holds it, enlarged with sharp pixels by the encoder.
 #pragma once
 
+#include "file_bytes.h"
 #include "formats.h"
 #include "png.h"
 
-#include <QByteArrayView>
 #include <QImage>
 
 #include <cstdint>
@@ -20,7 +20,7 @@ png::IndexedPicture PngView(const IndexedPicture& picture);
 
 // The picture of a file (as ToIndexedQImage reads it, FLASH cells
 // unswapped) enlarged `scale` times, as PNG. Throws as png::EncodeIndexed.
-std::vector<std::uint8_t> ToPng(QByteArrayView file, std::string_view ending, const Choices& choices, int scale = 1,
+std::vector<std::uint8_t> ToPng(FileBytes file, std::string_view ending, const Choices& choices, int scale = 1,
                                 int level = png::kDefaultLevel);
 
 // A QImage as PNG: palette pictures (Format_Indexed8) as palette PNGs,

@@ -1,13 +1,13 @@
 #include "screen_qt.h"
 
-#include <QList>
+#include <QVector>
 
 #include <new>
 #include <span>
 
 namespace screen {
 
-QImage ToQImage(QByteArrayView file)
+QImage ToQImage(FileBytes file)
 {
     QImage picture(kWidth, kHeight, QImage::Format_RGB32);
     if (picture.isNull())
@@ -20,7 +20,7 @@ QImage ToQImage(QByteArrayView file)
     return picture;
 }
 
-QImage ToQImage(QByteArrayView file, std::string_view ending, const Choices& choices, bool flashPhase)
+QImage ToQImage(FileBytes file, std::string_view ending, const Choices& choices, bool flashPhase)
 {
     const Recognised recognised = Recognise(ending, AsBytes(file), choices.formats);
     const Format& format = *recognised.format;
@@ -35,14 +35,14 @@ QImage ToQImage(QByteArrayView file, std::string_view ending, const Choices& cho
     return picture;
 }
 
-QImage ToIndexedQImage(QByteArrayView file, std::string_view ending, const Choices& choices)
+QImage ToIndexedQImage(FileBytes file, std::string_view ending, const Choices& choices)
 {
     const IndexedPicture decoded =
         DecodeIndexed(Recognise(ending, AsBytes(file), choices.formats), AsBytes(file), {choices.colours, false});
     QImage picture(decoded.width, decoded.height, QImage::Format_Indexed8);
     if (picture.isNull())
         throw std::bad_alloc();
-    QList<QRgb> colours;
+    QVector<QRgb> colours;  // the colour table's type in Qt 5; QList's other name in Qt 6
     colours.reserve(static_cast<qsizetype>(decoded.palette.size()));
     for (const Pixel colour : decoded.palette)
         colours.append(colour | static_cast<QRgb>(TopByte::Opaque));

@@ -2,10 +2,10 @@
 // program that draws or saves with Qt Gui. Needs no widgets.
 #pragma once
 
+#include "file_bytes.h"
 #include "formats.h"
 #include "screen.h"
 
-#include <QByteArrayView>
 #include <QImage>
 
 #include <string_view>
@@ -15,20 +15,20 @@ namespace screen {
 // A screen file of any length as a 256 x 192 QImage::Format_RGB32 picture,
 // by the decoder's rules (bytes past 6911 are ignored, missing ones padded).
 // Throws std::bad_alloc when the image cannot be allocated.
-QImage ToQImage(QByteArrayView file);
+QImage ToQImage(FileBytes file);
 
 // The picture of a file of any format, as Recognise reads it: `ending` is
 // the name's ending (EndingOf), `file` its first kReadSize bytes or all of
 // a shorter file. QImage::Format_RGB32, the format's size. Throws
 // std::bad_alloc.
-QImage ToQImage(QByteArrayView file, std::string_view ending, const Choices& choices, bool flashPhase = false);
+QImage ToQImage(FileBytes file, std::string_view ending, const Choices& choices, bool flashPhase = false);
 
 // The same picture as QImage::Format_Indexed8 with the format's palette
 // (opaque), the flash phase off.
-QImage ToIndexedQImage(QByteArrayView file, std::string_view ending, const Choices& choices);
+QImage ToIndexedQImage(FileBytes file, std::string_view ending, const Choices& choices);
 
 // The bytes of a QByteArray as the decoder takes them.
-inline std::span<const std::byte> AsBytes(QByteArrayView file)
+inline std::span<const std::byte> AsBytes(FileBytes file)
 {
     return std::as_bytes(std::span(file.data(), static_cast<std::size_t>(file.size())));
 }

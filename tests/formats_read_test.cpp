@@ -66,7 +66,7 @@ QImage ClosedFormImage(const std::string& format, const QByteArray& file, screen
 
 QString ExpectedPath(const Sample& sample, screen::Colours colours)
 {
-    return sample.path + QLatin1Char('.') + QString::fromLatin1(screen::Name(colours)) + QStringLiteral(".png");
+    return sample.path + QLatin1Char('.') + QString::fromStdString(std::string(screen::Name(colours))) + QStringLiteral(".png");
 }
 
 // Pixels alike, whatever the image's own format.
@@ -143,6 +143,8 @@ TEST(Samples, ReadByTheAdapter)
     }
 }
 
+// Where the converter is built: not against Qt 5.
+#ifdef ORVANE_CONVERT
 TEST(Samples, ConvertedByOrvaneConvert)
 {
     QTemporaryDir output;
@@ -161,6 +163,7 @@ TEST(Samples, ConvertedByOrvaneConvert)
                 EXPECT_TRUE(SamePicture(QImage(png), ClosedFormImage(ReadAs(sample, formats), ReadAll(sample.path), colours)));
             }
 }
+#endif
 
 // The plugin reads the saved choices; a name ending other than ".scr" asks
 // for that format whatever is saved.

@@ -2,11 +2,13 @@
 # Builds the Debian packages and checks each one's control fields and
 # contents, that the viewer pulls in no other toolkit and no plugin pulls
 # in the viewer, the desktop entry and AppStream data, and that lintian
-# finds nothing to warn of in any of them.
-# Usage: package_test.sh build-dir [configuration]
+# finds nothing to warn of in any of them. A build against Qt 5 makes the
+# Qt 5 plugin's package alone.
+# Usage: package_test.sh build-dir [configuration [qt-major-version]]
 set -euo pipefail
 build=$(realpath "$1")
 config=${2:-Release}
+qt=${3:-6}
 id=org.orvane.Orvane
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 
@@ -17,6 +19,10 @@ fail() { echo "FAIL: $*"; exit 1; }
 cpack -G DEB -C "$config" --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" || { cat "$work/cpack.log"; fail "cpack"; }
 
 # package | architecture | must depend on | must not depend on | files it holds
+qt5_packages=(
+    "orvane-qt5-image-plugin|any|libqt5gui5 libqt5core5a orvane-common|orvane libqt5widgets5 libqt6core6 libqt6gui6 libgdk-pixbuf-2.0-0|
+     ./usr/lib/$multiarch/qt5/plugins/imageformats/liborvane_scr.so"
+)
 packages=(
     "orvane|any|libqt6widgets6 libqt6gui6 libqt6core6 libc6 qt6-qpa-plugins orvane-common|libgdk-pixbuf-2.0-0 libqt5core5a|
      ./usr/bin/orvane ./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml
@@ -24,11 +30,12 @@ packages=(
      ./usr/share/man/man1/orvane.1.gz ./usr/bin/orvane-convert ./usr/share/man/man1/orvane-convert.1.gz
      ./usr/bin/orvane-thumbnailer ./usr/share/man/man1/orvane-thumbnailer.1.gz ./usr/share/thumbnailers/$id.thumbnailer"
     "orvane-common|all||orvane|./usr/share/mime/packages/$id.xml"
-    "orvane-qt6-image-plugin|any|libqt6gui6 orvane-common|orvane libqt6widgets6 libgdk-pixbuf-2.0-0|
+    "orvane-qt6-image-plugin|any|libqt6gui6 orvane-common|orvane libqt6widgets6 libqt5core5a libgdk-pixbuf-2.0-0|
      ./usr/lib/$multiarch/qt6/plugins/imageformats/liborvane_scr.so"
     "orvane-gdk-pixbuf-loader|any|libgdk-pixbuf-2.0-0 orvane-common|orvane libqt6core6 libqt6gui6|
      ./usr/lib/$multiarch/gdk-pixbuf-2.0/2.10.0/loaders/libpixbufloader-zx-spectrum-screen.so"
 )
+[[ $qt == 5 ]] && packages=("${qt5_packages[@]}")
 depends_on() {  # depends-field package
     [[ ", $1," == *", $2"[\ ,]* ]]
 }
@@ -61,6 +68,11 @@ for entry in "${packages[@]}"; do
     echo "ok: $package: $(field Architecture), Depends: $depends"
 done
 (( ${#debs[@]} == $(ls "$work"/*.deb | wc -l) )) || fail "packages not checked here: $(ls "$work")"
+if [[ $qt == 5 ]]; then
+    # orvane-common, which it depends on, comes from the build against Qt 6.
+    echo "${#debs[@]} passed, 0 failed"
+    exit 0
+fi
 
 dpkg-deb -x "$work/orvane_"*.deb "$work/root"
 desktop-file-validate "$work/root/usr/share/applications/$id.desktop" || fail "desktop entry"

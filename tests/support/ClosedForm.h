@@ -19,7 +19,10 @@ template <typename Bytes>
 std::uint32_t Pixel(const Bytes& file, int x, int y)
 {
     const auto byteAt = [&file](std::size_t offset, unsigned missing) {
-        return offset < static_cast<std::size_t>(file.size()) ? static_cast<unsigned>(file[offset]) & 0xFF : missing;
+        // Indexed by the container's own size type: Qt 5's QByteArray takes int or uint.
+        using Index = decltype(file.size());
+        return offset < static_cast<std::size_t>(file.size()) ? static_cast<unsigned>(file[static_cast<Index>(offset)]) & 0xFF
+                                                               : missing;
     };
     const unsigned pixels = byteAt(static_cast<std::size_t>(2048 * (y / 64) + 256 * (y % 8) + 32 * ((y / 8) % 8) + x / 8), 0x00);
     const unsigned attribute = byteAt(static_cast<std::size_t>(6144 + 32 * (y / 8) + x / 8), 0x07);
