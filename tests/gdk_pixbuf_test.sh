@@ -30,9 +30,16 @@ cp /usr/share/mime/packages/freedesktop.org.xml "$source/resources/org.orvane.Or
 update-mime-database "$work/data/mime" >/dev/null 2>&1 || fail "update-mime-database"
 export XDG_DATA_DIRS=$work/data XDG_DATA_HOME=$work/home XDG_CONFIG_HOME=$work/config
 
-head -c 6912 /dev/urandom | sed 's/^MZ/mz/' >"$work/files/game.scr"
+# Pixels and colours of a fixed seed, not random ones: opening a file,
+# gdk-pixbuf first asks GIO what the bytes alone are, and trusts a sure
+# answer over the name; GIO is sure that a file beginning with "%" is
+# MATLAB source (1 random screen in 256).
+screen_bytes() {  # count seed
+    python3 -c 'import random, sys; sys.stdout.buffer.write(random.Random(int(sys.argv[2])).randbytes(int(sys.argv[1])))' "$@"
+}
+screen_bytes 6912 1 >"$work/files/game.scr"
 cp "$work/files/game.scr" "$work/files/GAME.SCR"
-head -c 6144 /dev/urandom | sed 's/^MZ/mz/' >"$work/files/short.scr"
+screen_bytes 6144 2 >"$work/files/short.scr"
 { printf 'MZ\x90\x00'; head -c 6908 /dev/zero; } >"$work/files/saver.scr"
 for screen in game short; do
     "$prefix/bin/orvane-convert" --output "$work/files/$screen.png" "$work/files/$screen.scr"
