@@ -4,6 +4,7 @@
 #include "png.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <stdexcept>
 
 namespace thumbnail {
@@ -45,19 +46,19 @@ std::vector<std::uint8_t> Png(std::span<const std::byte> file, std::string_view 
     if (size < kMinSize || size > kMaxSize)
         throw std::invalid_argument("a thumbnail's size is from 4 to 4096");
     const screen::Recognised recognised = screen::Recognise(ending, file, choices.formats);
-    const screen::IndexedPicture picture = screen::DecodeIndexed(recognised, file, {choices.colours, false});
-    const Size fitted = Fitted(picture.width, picture.height, size);
+    const int width = recognised.format->width, height = recognised.format->height;
+    const Size fitted = Fitted(width, height, size);
 
-    if (fitted.width % picture.width == 0 && fitted.height == picture.height * (fitted.width / picture.width))
-        return png::EncodeIndexed(View(picture), fitted.width / picture.width);
-    if (fitted.width > picture.width)
+    if (fitted.width >= width) {
+        const screen::IndexedPicture picture = screen::DecodeIndexed(recognised, file, {choices.colours, false});
+        if (fitted.width % width == 0 && fitted.height == height * (fitted.width / width))
+            return png::EncodeIndexed(View(picture), fitted.width / width);
         return png::EncodeIndexed(View(Enlarged(picture, fitted)));
+    }
 
-    std::vector<Colour> colours(picture.indices.size());
-    std::transform(picture.indices.begin(), picture.indices.end(), colours.begin(),
-                   [&](std::uint8_t index) { return picture.palette[index]; });
-    const std::vector<Colour> shrunk =
-        ShrinkByArea(colours, picture.width, picture.height, fitted.width, fitted.height);
+    std::vector<Colour> colours(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    screen::DecodeColours(recognised, file, {choices.colours, false}, screen::TopByte::Zero, colours);
+    const std::vector<Colour> shrunk = ShrinkByArea(colours, width, height, fitted.width, fitted.height);
     return png::EncodeColours({fitted.width, fitted.height, shrunk.data(), static_cast<std::size_t>(fitted.width)});
 }
 
