@@ -9,6 +9,9 @@ void DecodeSse2(const std::uint8_t* file, Pixel* out, Pixel top) noexcept;
 void DecodeAvx2(const std::uint8_t* file, Pixel* out, Pixel top) noexcept;
 void DecodeAvx512(const std::uint8_t* file, Pixel* out, Pixel top) noexcept;
 #endif
+#if defined(__aarch64__)
+void DecodeNeon(const std::uint8_t* file, Pixel* out, Pixel top) noexcept;
+#endif
 
 namespace {
 
@@ -25,6 +28,9 @@ constexpr std::array kPaths = {
     DecodePath{"sse2", DecodeSse2, Always},
     DecodePath{"avx2", DecodeAvx2, HasAvx2},
     DecodePath{"avx512", DecodeAvx512, HasAvx512},
+#endif
+#if defined(__aarch64__)
+    DecodePath{"neon", DecodeNeon, Always},
 #endif
 };
 

@@ -5,6 +5,7 @@
 #include "TApplication.h"
 #include "TListBox.h"
 #include "Unit1.h"
+#include "support/Emulation.h"
 #include "support/ViewerTestSupport.h"
 
 #include <QProcess>
@@ -104,6 +105,12 @@ class ApplicationTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        if (!emulation::kQProcessStartsPrograms)
+            QSKIP(emulation::kWhyNoQProcess);
+    }
+
     void styleAsAskedOrThemed_data()
     {
         QTest::addColumn<QStringList>("arguments");

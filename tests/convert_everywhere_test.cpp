@@ -2,6 +2,7 @@
 // Windows program under Wine included: started as a process, on real files.
 // convert_test covers the rest on POSIX systems.
 #include "screen_qt.h"
+#include "support/Emulation.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -44,6 +45,11 @@ Outcome Convert(const QStringList& arguments)
 
 class ConvertEverywhere : public testing::Test {
 protected:
+    void SetUp() override
+    {
+        if (!emulation::kQProcessStartsPrograms)
+            GTEST_SKIP() << emulation::kWhyNoQProcess;
+    }
     QString Path(const QString& name) const { return folder_.filePath(name); }
     QByteArray Screen(const QString& name, std::uint32_t seed)
     {

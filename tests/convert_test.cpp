@@ -2,6 +2,7 @@
 // bytes, its exit status and messages, and what a stopped run leaves.
 #include "formats.h"
 #include "screen_qt.h"
+#include "support/Emulation.h"
 #include "support/PngChunks.h"
 
 #include <QDir>
@@ -849,6 +850,8 @@ TEST_F(ConvertTest, TreeDeeperThanThePathLimitIsNamed)
 // memory), the converter does the work on its own thread and says so.
 TEST_F(ConvertTest, WorksWithTheThreadsTheSystemGives)
 {
+    if (!emulation::kThreadsOutliveAHugeStackLimit)
+        GTEST_SKIP() << emulation::kWhyNoThreadTest;
     const QByteArray a = Screen("a.scr", 73), b = Screen("b.scr", 74);
     const Outcome run = convert.Through({"prlimit", "--stack=1099511627776", "--"}, {"-j", "4", root_});
     EXPECT_EQ(run.status, 0) << run.err;

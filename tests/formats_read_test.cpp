@@ -8,6 +8,7 @@
 #include "SavedChoices.h"
 #include "screen_qt.h"
 #include "support/ClosedFormImage.h"
+#include "support/Emulation.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -147,6 +148,8 @@ TEST(Samples, ReadByTheAdapter)
 #ifdef ORVANE_CONVERT
 TEST(Samples, ConvertedByOrvaneConvert)
 {
+    if (!emulation::kQProcessStartsPrograms)
+        GTEST_SKIP() << emulation::kWhyNoQProcess;
     QTemporaryDir output;
     for (const Sample& sample : Samples())
         for (const screen::Colours colours : kColours)

@@ -4,6 +4,7 @@
 #include "SavedChoices.h"
 #include "screen_qt.h"
 #include "support/ClosedForm.h"
+#include "support/Emulation.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -185,6 +186,8 @@ TEST(ImagePlugin, WaitsForAProcessThatWritesSlowly)
         const char* script;
         qsizetype length;
     };
+    if (!emulation::kQProcessStartsPrograms)
+        GTEST_SKIP() << emulation::kWhyNoQProcess;
     for (const Case& c : {Case{"head -c 3000 a.scr; sleep 0.5; tail -c +3001 a.scr", 6912},
                           Case{"head -c 3000 a.scr; sleep 0.5", 3000}}) {
         QProcess process;

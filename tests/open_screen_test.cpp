@@ -4,6 +4,7 @@
 #include "TListBox.h"
 #include "Unit1.h"
 #include "Workers.h"
+#include "support/Emulation.h"
 #include "support/ViewerTestSupport.h"
 
 #include <QFile>
@@ -340,6 +341,8 @@ private slots:
     // waiting for a reader, which closing it then kills with SIGPIPE.
     void fifoWithAWaitingWriterIsLeftAlone()
     {
+        if (!emulation::kQProcessStartsPrograms)
+            QSKIP(emulation::kWhyNoQProcess);
         const ScreenFolder folder;
         folder.MakeFifo("pipe.scr");
         QProcess writer;

@@ -4,13 +4,15 @@
 # in the viewer, the desktop entry and AppStream data, and that lintian
 # finds nothing to warn of in any of them. A build against Qt 5 makes the
 # Qt 5 plugin's package alone.
-# Usage: package_test.sh build-dir [configuration [qt-major-version]]
+# Usage: package_test.sh build-dir [configuration [qt-major-version [multiarch-triple]]]
+# (the triple of a cross build's architecture; by default the machine's)
 set -euo pipefail
 build=$(realpath "$1")
 config=${2:-Release}
 qt=${3:-6}
 id=org.orvane.Orvane
-multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+multiarch=${4:-$(dpkg-architecture -qDEB_HOST_MULTIARCH)}
+debian_architecture=$(dpkg-architecture -t "$multiarch" -qDEB_HOST_ARCH 2>/dev/null)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -49,7 +51,7 @@ for entry in "${packages[@]}"; do
     if [[ $architecture == all ]]; then
         [[ "$(field Architecture)" == all ]] || fail "$package: Architecture $(field Architecture)"
     else
-        [[ "$(field Architecture)" == "$(dpkg --print-architecture)" ]] || fail "$package: Architecture $(field Architecture)"
+        [[ "$(field Architecture)" == "$debian_architecture" ]] || fail "$package: Architecture $(field Architecture)"
     fi
     depends=$(field Depends)
     for dependency in $wanted; do

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -157,15 +158,33 @@ TEST(Decode, EveryLengthReadsOnlyWhatIsThere)
 }
 
 // Each instruction-set path this processor runs gives the portable pixels.
+// Screens in which every pixel byte meets every attribute: in screen s,
+// cell c has attribute c + s and its lines the bytes 8c to 8c + 7 (mod 256).
+std::vector<Bytes> EveryPixelByteWithEveryAttribute()
+{
+    std::vector<Bytes> files;
+    for (unsigned s = 0; s < 256; ++s) {
+        Bytes file(screen::kFileSize);
+        for (int y = 0; y < screen::kHeight; ++y)
+            for (std::size_t b = 0; b < screen::kBytesPerRow; ++b) {
+                const std::size_t cell = static_cast<std::size_t>(y / 8) * screen::kBytesPerRow + b;
+                file[screen::PixelRowOffset(y) + b] = static_cast<std::byte>((8 * cell + y % 8) & 0xFF);
+                file[screen::AttributeRowOffset(y) + b] = static_cast<std::byte>((cell + s) & 0xFF);
+            }
+        files.push_back(std::move(file));
+    }
+    return files;
+}
+
 TEST(DecodePaths, AllEqualThePortableOne)
 {
     std::mt19937 random(5);
-    std::vector<Bytes> files;
+    std::vector<Bytes> files = EveryPixelByteWithEveryAttribute();
     for (int n = 0; n < 50; ++n)
         files.push_back(RandomBytes(random, screen::kFileSize));
     files.push_back(Screen(0xFF, 0xFF));
     files.push_back(Screen(0x00, 0x00));
-    int compared = 0;
+    std::vector<std::string> compared;
     for (const auto& path : screen::detail::DecodePaths()) {
         if (path.decode == screen::detail::DecodePortable)
             continue;
@@ -174,7 +193,7 @@ TEST(DecodePaths, AllEqualThePortableOne)
             continue;
         }
         SCOPED_TRACE(path.name);
-        ++compared;
+        compared.push_back(path.name);
         for (const Bytes& file : files)
             for (const screen::TopByte top : {screen::TopByte::Zero, screen::TopByte::Opaque}) {
                 Bitmap expected(screen::kPixelCount), actual(screen::kPixelCount);
@@ -184,7 +203,11 @@ TEST(DecodePaths, AllEqualThePortableOne)
                 ASSERT_EQ(actual, expected);
             }
     }
-    if (compared == 0)
+#if defined(__aarch64__)
+    // Every 64-bit ARM processor has NEON.
+    EXPECT_NE(std::find(compared.begin(), compared.end(), "neon"), compared.end());
+#endif
+    if (compared.empty())
         GTEST_SKIP() << "this processor runs only the portable path";
 }
 

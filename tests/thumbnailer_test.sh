@@ -6,10 +6,12 @@
 # read through a handle held open across the run, as tumbler reads it; a
 # run that fails leaves it empty. Also checks that the converter and the
 # image plugin are installed where they belong.
-# Usage: thumbnailer_test.sh build-dir [configuration]
+# Usage: thumbnailer_test.sh build-dir [configuration [multiarch-triple]]
+# (the triple of a cross build's architecture; by default the machine's)
 set -euo pipefail
 build=$(realpath "$1")
 config=${2:-Release}
+multiarch=${3:-$(dpkg-architecture -qDEB_HOST_MULTIARCH)}
 id=org.orvane.Orvane
 
 work=$(mktemp -d)
@@ -21,7 +23,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 for program in orvane-convert orvane-thumbnailer; do
     [[ -x "$prefix/bin/$program" ]] || fail "bin/$program is not installed"
 done
-plugins=$(qmake6 -query QT_INSTALL_PLUGINS)
+plugins=$("$multiarch-qmake6" -query QT_INSTALL_PLUGINS)
 [[ -f "$prefix/${plugins#/usr/}/imageformats/liborvane_scr.so" ]] || fail "the image plugin is not in Qt's plugin folder"
 
 entry=$prefix/share/thumbnailers/$id.thumbnailer
