@@ -2,8 +2,8 @@
 // worker loads for image/x-zx-spectrum-screen, for Dolphin and every
 // KIO::PreviewJob. The picture is the thumbnailer's (thumbnail/), in the
 // colours and formats saved in the window. Not cached by KIO
-// ("CacheThumbnail": false): it takes less than reading a cached PNG, and
-// a newly saved choice shows at once.
+// ("CacheThumbnail": false): a cached one would keep the colours it was
+// made in until the file changed.
 #include "SavedChoices.h"
 #include "Thumbnail.h"
 
