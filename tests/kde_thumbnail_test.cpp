@@ -133,11 +133,14 @@ TEST_F(KdeThumbnail, PreviewIsInTheSavedChoice)
         int length;
         screen::Choices saved;
     };
-    // A screen, Timex hi-colour and Timex hi-res (512 x 384, made 256 wide),
-    // each also read as a plain screen when only screens are chosen.
-    for (const Case& c : {Case{6912, {Colours::Plain, Formats::Screen}}, Case{6912, {Colours::Spectrum, Formats::Screen}},
-                          Case{12288, {Colours::Spectrum, Formats::All}}, Case{12288, {Colours::Plain, Formats::Screen}},
-                          Case{12289, {Colours::Plain, Formats::All}}}) {
+    // A screen in either colours; Timex hi-colour read as such and, with
+    // screens only chosen, as a screen; Timex hi-res, 512 x 384 made 256 wide.
+    const Case cases[] = {
+        {6912, {Colours::Plain, Formats::Screen}},  {6912, {Colours::Spectrum, Formats::Screen}},
+        {12288, {Colours::Spectrum, Formats::All}}, {12288, {Colours::Plain, Formats::Screen}},
+        {12289, {Colours::Plain, Formats::All}},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.length) + " bytes, " + std::string(screen::Name(c.saved.colours)) + ", " +
                      std::string(screen::Name(c.saved.formats)));
         const QByteArray bytes = RandomFile(c.length);

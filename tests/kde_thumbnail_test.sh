@@ -19,7 +19,8 @@ fail() { echo "FAIL: $*"; exit 1; }
 prefix=$work/prefix
 cmake --install "$build" --config "$config" --component kde_thumbnailer --prefix "$prefix" >/dev/null
 plugins=$prefix/$plugins_in_prefix
-[[ -f "$plugins/kf5/thumbcreator/orvanethumbnail.so" ]] || fail "the plugin is not installed in $plugins/kf5/thumbcreator"
+[[ -f "$plugins/kf5/thumbcreator/orvanethumbnail.so" ]] ||
+    fail "the plugin is not installed in $plugins/kf5/thumbcreator"
 
 mkdir -p "$work/data/mime/packages" "$work/home" "$work/runtime"
 chmod 700 "$work/runtime"

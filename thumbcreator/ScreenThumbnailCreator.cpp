@@ -17,9 +17,12 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -58,7 +61,8 @@ KIO::ThumbnailResult ScreenThumbnailCreator::create(const KIO::ThumbnailRequest&
         const std::span<const std::byte> screenFile =
             std::as_bytes(std::span(bytes.constData(), static_cast<std::size_t>(bytes.size())));
         const QByteArray name = QFile::encodeName(info.fileName());
-        const std::string ending = screen::EndingOf(std::string_view(name.constData(), static_cast<std::size_t>(name.size())));
+        const std::string ending =
+            screen::EndingOf(std::string_view(name.constData(), static_cast<std::size_t>(name.size())));
         const screen::Choices choices = screen::SavedChoices();
         const screen::Format& format = *screen::Recognise(ending, screenFile, choices.formats).format;
         const std::vector<std::uint8_t> png = thumbnail::Png(
