@@ -62,6 +62,17 @@ An image format plugin through which every Qt 5 program that reads pictures
 managers) opens ZX Spectrum screen files, in the colours and formats chosen
 in Orvane's window.")
 
+# Made by a build against Qt 5 with KDE Frameworks 5's KIO. Useless
+# without the thumbnail worker that loads it.
+set(CPACK_DEBIAN_KDE_THUMBNAILER_PACKAGE_NAME orvane-kde-thumbnailer)
+set(CPACK_DEBIAN_KDE_THUMBNAILER_PACKAGE_DEPENDS "kio-extras, ${orvane_common_dependency}")
+set(CPACK_DEBIAN_KDE_THUMBNAILER_PACKAGE_SECTION kde)
+set(CPACK_DEBIAN_KDE_THUMBNAILER_DESCRIPTION "KDE thumbnails of ZX Spectrum screen files
+A thumbnail plugin for KDE's file previews (Dolphin, file dialogs and every
+program that asks KIO for previews) that shows ZX Spectrum screen files in
+the colours and formats chosen in Orvane's window, as Orvane's own
+thumbnailer makes them for other file managers.")
+
 set(CPACK_DEBIAN_GDK_PIXBUF_LOADER_PACKAGE_NAME orvane-gdk-pixbuf-loader)
 set(CPACK_DEBIAN_GDK_PIXBUF_LOADER_PACKAGE_DEPENDS "${orvane_common_dependency}")
 set(CPACK_DEBIAN_GDK_PIXBUF_LOADER_PACKAGE_SECTION libs)

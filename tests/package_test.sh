@@ -3,7 +3,7 @@
 # contents, that the viewer pulls in no other toolkit and no plugin pulls
 # in the viewer, the desktop entry and AppStream data, and that lintian
 # finds nothing to warn of in any of them. A build against Qt 5 makes the
-# Qt 5 plugin's package alone.
+# Qt 5 plugin's package, and the KDE thumbnail plugin's where it is built.
 # Usage: package_test.sh build-dir [configuration [qt-major-version [multiarch-triple]]]
 # (the triple of a cross build's architecture; by default the machine's)
 set -euo pipefail
@@ -37,6 +37,18 @@ packages=(
     "orvane-gdk-pixbuf-loader|any|libgdk-pixbuf-2.0-0 orvane-common|orvane libqt6core6 libqt6gui6|
      ./usr/lib/$multiarch/gdk-pixbuf-2.0/2.10.0/loaders/libpixbufloader-zx-spectrum-screen.so"
 )
+# Where KIO's development files were, the KDE thumbnail plugin, which KIO's
+# thumbnail worker (kio-extras) loads: in the folder of the system's own.
+kde_plugin=./usr/lib/$multiarch/qt5/plugins/kf5/thumbcreator/orvanethumbnail.so
+if [[ -e "$build/plugins/$config/kf5/thumbcreator/orvanethumbnail.so" ]]; then
+    qt5_packages+=(
+        "orvane-kde-thumbnailer|any|libkf5kiogui5 libkf5coreaddons5 libqt5gui5 libqt5core5a kio-extras orvane-common|
+         orvane libqt5widgets5 libkf5kiowidgets5 libqt6core6 libqt6gui6 libgdk-pixbuf-2.0-0|$kde_plugin"
+    )
+    system_plugin=$(dpkg -L kio-extras | grep -m1 '/kf5/thumbcreator/imagethumbnail\.so$')
+    [[ "$(dirname "$system_plugin")" == "$(dirname "${kde_plugin#.}")" ]] ||
+        fail "KIO's thumbnail plugins are in $(dirname "$system_plugin"), ours in $(dirname "${kde_plugin#.}")"
+fi
 [[ $qt == 5 ]] && packages=("${qt5_packages[@]}")
 depends_on() {  # depends-field package
     [[ ", $1," == *", $2"[\ ,]* ]]

@@ -1,0 +1,80 @@
+// Thumbnails of screen files for KDE: the plugin that KIO's thumbnail
+// worker loads for image/x-zx-spectrum-screen, for Dolphin and every
+// KIO::PreviewJob. The picture is the thumbnailer's (thumbnail/), in the
+// colours and formats saved in the window. Not cached by KIO
+// ("CacheThumbnail": false): a cached one would keep the colours it was
+// made in until the file changed.
+#include "SavedChoices.h"
+#include "Thumbnail.h"
+
+#include <KIO/ThumbnailCreator>
+#include <KPluginFactory>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QSize>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// The width of the largest picture of naturalWidth x naturalHeight's shape
+// (as thumbnail::Fitted makes it) that fits in `target`.
+int FittingWidth(QSize target, int naturalWidth, int naturalHeight)
+{
+    const int byHeight = ((target.height() + 1) * naturalWidth - 1) / naturalHeight;
+    return std::clamp(std::min(target.width(), byHeight), thumbnail::kMinSize, thumbnail::kMaxSize);
+}
+
+}  // namespace
+
+class ScreenThumbnailCreator : public KIO::ThumbnailCreator {
+    Q_OBJECT
+
+public:
+    using KIO::ThumbnailCreator::ThumbnailCreator;
+
+    KIO::ThumbnailResult create(const KIO::ThumbnailRequest& request) override;
+};
+
+KIO::ThumbnailResult ScreenThumbnailCreator::create(const KIO::ThumbnailRequest& request)
+{
+    // The worker asks only for files of our type, which only regular files
+    // have; a pipe named as one would hold it up.
+    const QFileInfo info(request.url().toLocalFile());
+    QFile file(info.filePath());
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+        return KIO::ThumbnailResult::fail();
+    const QByteArray bytes = file.read(static_cast<qint64>(screen::kReadSize));
+    if (file.error() != QFileDevice::NoError)
+        return KIO::ThumbnailResult::fail();
+
+    try {
+        const std::span<const std::byte> screenFile =
+            std::as_bytes(std::span(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        const QByteArray name = QFile::encodeName(info.fileName());
+        const std::string ending =
+            screen::EndingOf(std::string_view(name.constData(), static_cast<std::size_t>(name.size())));
+        const screen::Choices choices = screen::SavedChoices();
+        const screen::Format& format = *screen::Recognise(ending, screenFile, choices.formats).format;
+        const std::vector<std::uint8_t> png = thumbnail::Png(
+            screenFile, ending, choices, FittingWidth(request.targetSize(), format.width, format.height));
+        const QImage picture = QImage::fromData(png.data(), static_cast<int>(png.size()), "PNG");
+        return picture.isNull() ? KIO::ThumbnailResult::fail() : KIO::ThumbnailResult::pass(picture);
+    } catch (const std::exception&) {
+        // Out of memory: the worker goes on with other files.
+        return KIO::ThumbnailResult::fail();
+    }
+}
+
+K_PLUGIN_CLASS_WITH_JSON(ScreenThumbnailCreator, "orvanethumbnail.json")
+
+#include "ScreenThumbnailCreator.moc"
