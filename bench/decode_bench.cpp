@@ -23,6 +23,8 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+#elif defined(__aarch64__)
+#include <arm_neon.h>
 #endif
 
 #include <cstdio>
@@ -86,6 +88,8 @@ int StoreWidth([[maybe_unused]] const std::string& path)
 {
 #if defined(__x86_64__)
     return path == "sse2" ? 16 : path == "avx2" ? 32 : 0;
+#elif defined(__aarch64__)
+    return path == "neon" ? 16 : 0;
 #else
     return 0;
 #endif
@@ -151,6 +155,16 @@ __attribute__((target("avx2"))) void stores_32(benchmark::State& state)
         auto* to = reinterpret_cast<__m256i*>(output.data());
         for (std::size_t i = 0; i < screen::kPixelCount / 8; ++i)
             _mm256_storeu_si256(to + i, value);
+        benchmark::ClobberMemory();
+    }
+}
+#elif defined(__aarch64__)
+void stores_16(benchmark::State& state)
+{
+    const uint32x4_t value = vdupq_n_u32(0x00FF00FF);
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < screen::kPixelCount / 4; ++i)
+            vst1q_u32(output.data() + 4 * i, value);
         benchmark::ClobberMemory();
     }
 }
@@ -250,7 +264,7 @@ void PrintRatios(const RatioReporter& reporter)
 BENCHMARK(decode)->Arg(0)->Arg(1);
 BENCHMARK(naive)->Arg(0)->Arg(1);
 BENCHMARK(memset_output)->Name("memset");
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__aarch64__)
 BENCHMARK(stores_16)->Name("stores 16");
 #endif
 
