@@ -1,27 +1,34 @@
 #include "choices_ini.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
+#include <iterator>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace screen {
 
 namespace {
 
+// What QSettings skips before a line.
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// `text` without white space at either end, as QByteArrayView::trimmed
+// takes it: vertical tabs and form feeds too.
 std::string_view Trimmed(std::string_view text)
 {
-    while (!text.empty() && IsSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsSpace(text.back()))
-        text.remove_suffix(1);
-    return text;
+    constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
+    const std::size_t first = text.find_first_not_of(kWhiteSpace);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(kWhiteSpace) - first + 1);
 }
 
-// A character that stands for one QSettings decoded as a number: ASCII as
-// itself, anything else as a byte that no choice's name holds.
+// The character a name's "%XX" stands for: ASCII as itself, anything else
+// as a byte that no name we look for holds.
 char Decoded(unsigned code) { return code < 0x80 ? static_cast<char>(code) : '\x80'; }
 
 // Whether `c` is a digit in `base`, and which.
@@ -44,7 +51,7 @@ std::optional<Line> NextLine(std::string_view ini, std::size_t& position)
     for (;;) {
         while (position < ini.size() && IsSpace(ini[position]))
             ++position;
-        if (position == ini.size())
+        if (position >= ini.size())
             return std::nullopt;
         if (ini[position] != ';')
             break;
@@ -70,7 +77,8 @@ std::optional<Line> NextLine(std::string_view ini, std::size_t& position)
             break;
         }
     }
-    line.text = ini.substr(start, std::min(position, ini.size()) - start);
+    position = std::min(position, ini.size());  // past a backslash that ends the text
+    line.text = ini.substr(start, position - start);
     return line;
 }
 
@@ -103,12 +111,44 @@ std::string UnescapedKey(std::string_view key)
     return name;
 }
 
+bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// How many bytes a UTF-8 sequence that begins with `lead` takes, as Qt's
+// decoder reads it; 0 for a byte that begins none.
+std::size_t SequenceLength(unsigned char lead)
+{
+    if ((lead & 0xE0) == 0xC0)
+        return 2;
+    if ((lead & 0xF0) == 0xE0)
+        return 3;
+    return (lead & 0xF8) == 0xF0 ? 4 : 0;
+}
+
+// How many bytes at the end of `utf8` begin a sequence that they do not
+// finish: Qt's decoder keeps them for more input, and drops them when none
+// comes.
+std::size_t UnfinishedTail(std::string_view utf8)
+{
+    std::size_t continuations = 0;
+    while (continuations < 3 && continuations < utf8.size() &&
+           IsContinuation(static_cast<unsigned char>(utf8[utf8.size() - 1 - continuations])))
+        ++continuations;
+    if (continuations == utf8.size())
+        return 0;
+    const std::size_t length = SequenceLength(static_cast<unsigned char>(utf8[utf8.size() - 1 - continuations]));
+    return continuations + 1 < length ? continuations + 1 : 0;
+}
+
 // The string a value stands for, as QSettings unquotes and unescapes it;
-// nothing for a list (a ',' outside quotes) or a value of another type
-// ("@Invalid()", "@Rect(...)", ...).
+// nothing for a list (a ',' outside quotes), a value of another type
+// ("@Invalid()", "@Rect(...)", ...) or one with characters outside ASCII,
+// which no choice's name has.
 std::optional<std::string> UnescapedValue(std::string_view value)
 {
     std::string text;
+    std::string bytes;  // the value's own bytes, which Qt decodes as UTF-8, one stream for the whole value
+    std::vector<std::size_t> highBytes;  // where those outside ASCII stand in `text`
+    bool beyondAscii = false;  // an escape stood for a character outside ASCII
     std::size_t i = 0;
     bool quoted = false, wasQuoted = false;
     std::size_t keep = 0;  // trailing spaces before here are the value's own
@@ -124,7 +164,10 @@ std::optional<std::string> UnescapedValue(std::string_view value)
             code = (code * base + digit) & 0xFFFF;
             ++i;
         }
-        text += Decoded(code);
+        if (code < 0x80)
+            text += static_cast<char>(code);
+        else
+            beyondAscii = true;
     };
     skipSpaces();
     while (i < value.size()) {
@@ -158,8 +201,22 @@ std::optional<std::string> UnescapedValue(std::string_view value)
         } else if (c == ',' && !quoted) {
             return std::nullopt;
         } else {
+            if (static_cast<unsigned char>(c) >= 0x80)
+                highBytes.push_back(text.size());
             text += c;
+            bytes += c;
         }
+    }
+    // Qt's decoder drops a byte order mark that begins its stream and a
+    // sequence left unfinished at its end; any other byte outside ASCII
+    // becomes a character outside ASCII.
+    const std::size_t dropped = (bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0) + UnfinishedTail(bytes);
+    if (beyondAscii || highBytes.size() > dropped)
+        return std::nullopt;
+    for (auto at = highBytes.rbegin(); at != highBytes.rend(); ++at) {
+        text.erase(*at, 1);
+        if (*at < keep)
+            --keep;
     }
     if (!wasQuoted)
         while (text.size() > keep && (text.back() == ' ' || text.back() == '\t'))
@@ -182,14 +239,22 @@ Choices ChoicesFromIni(std::string_view ini)
 {
     if (ini.starts_with("\xEF\xBB\xBF"))  // a UTF-8 byte order mark
         ini.remove_prefix(3);
-    // QSettings looks a key up in its section alone (a repeated section
-    // counts as one): "picture\\colours" in [General] is not read.
+    // Every section, as "name/" ("" for [General]), and the last values
+    // of ours in [picture] (a repeated section counts as one).
+    std::set<std::string> sections;
     bool inPicture = false;
     std::optional<std::string> colours, formats;
     std::size_t position = 0;
     while (const std::optional<Line> line = NextLine(ini, position)) {
         if (line->text.starts_with('[')) {
-            inPicture = UnescapedKey(Trimmed(line->text.substr(1, line->text.find(']') - 1))) == "picture";
+            const std::string_view name = Trimmed(line->text.substr(1, line->text.find(']') - 1));
+            const std::string_view general = name.starts_with('%') ? name.substr(1) : name;
+            const bool isGeneral = general.size() == 7 && std::equal(general.begin(), general.end(), "general",
+                                                                     [](char a, char b) { return (a | 0x20) == b; });
+            const std::string section =
+                isGeneral ? (name == general ? std::string() : std::string(general) + '/') : UnescapedKey(name) + '/';
+            sections.insert(section);
+            inPicture = section == "picture/";
         } else if (inPicture && line->equals != std::string_view::npos) {
             const std::string key = UnescapedKey(Trimmed(line->text.substr(0, line->equals)));
             if (key == "colours")
@@ -198,10 +263,20 @@ Choices ChoicesFromIni(std::string_view ini)
                 formats = UnescapedValue(line->text.substr(line->equals + 1));
         }
     }
+    // QSettings reads a section when a key is first asked for: the last
+    // section, in name order, at or before the key. Another section there
+    // ([picture\\a] before picture/colours) leaves [picture] unread and the
+    // key unknown. The window's choice asks for colours first.
+    const auto readsPicture = [&sections](const std::string& key) {
+        const auto after = sections.upper_bound(key);
+        return after != sections.begin() && *std::prev(after) == "picture/";
+    };
+    const bool coloursFound = readsPicture("picture/colours");
+    const bool formatsFound = coloursFound || readsPicture("picture/formats");
     Choices choices;
-    if (colours)
+    if (coloursFound && colours)
         Parse(*colours, choices.colours);
-    if (formats)
+    if (formatsFound && formats)
         Parse(*formats, choices.formats);
     return choices;
 }

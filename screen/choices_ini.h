@@ -12,9 +12,11 @@ namespace screen {
 // The choice in `ini`, read as QSettings reads its INI files on POSIX
 // systems: the values of "colours" and "formats" in the section
 // "[picture]" (names case-sensitive; sections and keys with QSettings'
-// %XX escapes; the last of repeated keys wins), each value unquoted and
-// unescaped as QSettings does. A choice that is missing, not a single
-// string or not one of Name's gives the default, as in SavedChoices.
+// %XX escapes; the last of repeated keys wins; found only where QSettings
+// finds them among the other sections), each value unquoted, unescaped and
+// decoded as QSettings does. A choice that is missing, not a single string
+// or not one of Name's gives the default, as in SavedChoices.
+// fuzz/choices_ini_fuzzer.cpp holds it to QSettings on any text.
 Choices ChoicesFromIni(std::string_view ini);
 
 }  // namespace screen

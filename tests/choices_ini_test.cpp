@@ -166,7 +166,15 @@ INSTANTIATE_TEST_SUITE_P(
                     kBoth},
         HandWritten{"only_its_section", "[General]\npicture\\colours=spectrum\n[window]\nformats=all\n",
                     kDefaults},
+        HandWritten{"a_section_between_it_and_its_keys", "[picture]\ncolours=spectrum\n[picture\\a]\nx=1\n", kDefaults},
+        HandWritten{"a_section_after_its_keys", "[picture]\ncolours=spectrum\n[picture\\d]\nx=1\n", kSpectrum},
         HandWritten{"unknown_value_keeps_the_default", "[picture]\ncolours=sepia\nformats=all\n", kAll},
+        // What Qt's decoding and trimming leave of odd bytes.
+        HandWritten{"ends_in_a_backslash", "[picture]\nformats=all\ncolours=spectrum\\", kBoth},
+        HandWritten{"unfinished_utf8_at_the_end", "[picture]\nformats=all \xEB\n", kAll},
+        HandWritten{"byte_order_mark_in_a_value", "[picture]\ncolours=\xEF\xBB\xBFspectrum\n", kSpectrum},
+        HandWritten{"other_utf8_in_a_value", "[picture]\ncolours=spectrum\xC2\xA0\nformats=\xEB" "all\n", kDefaults},
+        HandWritten{"vertical_tabs_around_a_key", "[picture]\n\vformats\f=all\n", kAll},
         HandWritten{"empty", "", kDefaults}),
     [](const testing::TestParamInfo<HandWritten>& info) { return std::string(info.param.what); });
 
