@@ -9,9 +9,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <system_error>
-#include <vector>
+#include <utility>
 
 namespace files {
 
@@ -52,6 +53,49 @@ bool WriteAll(int fd, std::span<const std::byte> bytes)
     return true;
 }
 
+ReadFailed ReadStart(NativeView path, const std::function<std::span<std::byte>(std::uint64_t size)>& bufferFor,
+                     std::size_t& filled, std::string& reason)
+{
+    const auto failed = [&reason](ReadFailed where, std::string why) {
+        reason = std::move(why);
+        return where;
+    };
+    const NativeString terminated(path);
+    // Only a regular file is opened: opening a FIFO, a device or a socket
+    // can be noticed by another program (a writer blocked on a FIFO is
+    // released, then dies of SIGPIPE when we close it).
+    struct stat status {};
+    if (stat(terminated.c_str(), &status) != 0)
+        return failed(ReadFailed::Opening, Reason(errno));
+    if (!S_ISREG(status.st_mode))
+        return failed(ReadFailed::Opening, NotARegularFile(status));
+    // The path may have changed since: the open never waits (O_NONBLOCK) and
+    // the check is made again on what was opened.
+    const FileDescriptor file(open(terminated.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (file.get() < 0 || fstat(file.get(), &status) != 0)
+        return failed(ReadFailed::Opening, Reason(errno));
+    if (!S_ISREG(status.st_mode))
+        return failed(ReadFailed::Opening, NotARegularFile(status));
+
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    const std::span<std::byte> buffer = bufferFor(size);
+    filled = 0;
+    while (filled < buffer.size()) {
+        const ssize_t count = read(file.get(), buffer.data() + filled, buffer.size() - filled);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return failed(ReadFailed::Reading, Reason(errno));
+        if (count == 0)
+            break;
+        filled += static_cast<std::size_t>(count);
+    }
+    // The file was shorter than it said when opened.
+    if (filled < std::min<std::uint64_t>(size, buffer.size()))
+        return failed(ReadFailed::Reading, "the file shrank while it was read");
+    return ReadFailed::Nowhere;
+}
+
 }  // namespace posix
 
 using namespace posix;
@@ -68,38 +112,17 @@ FolderAndName SplitPath(NativeView path)
 
 std::size_t ReadPrefixInto(NativeView path, std::span<std::byte> buffer)
 {
-    const NativeString terminated(path);
-    // Only a regular file is opened: opening a FIFO, a device or a socket
-    // can be noticed by another program (a writer blocked on a FIFO is
-    // released, then dies of SIGPIPE when we close it).
-    struct stat status {};
-    if (stat(terminated.c_str(), &status) != 0)
-        throw OpenFailure(Reason(errno));
-    if (!S_ISREG(status.st_mode))
-        throw OpenFailure(NotARegularFile(status));
-    // The path may have changed since: the open never waits (O_NONBLOCK) and
-    // the check is made again on what was opened.
-    const FileDescriptor file(open(terminated.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (file.get() < 0 || fstat(file.get(), &status) != 0)
-        throw OpenFailure(Reason(errno));
-    if (!S_ISREG(status.st_mode))
-        throw OpenFailure(NotARegularFile(status));
-
     std::size_t filled = 0;
-    while (filled < buffer.size()) {
-        const ssize_t count = read(file.get(), buffer.data() + filled, buffer.size() - filled);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            throw ReadFailure(Reason(errno));
-        if (count == 0)
-            break;
-        filled += static_cast<std::size_t>(count);
+    std::string reason;
+    switch (ReadStart(path, [buffer](std::uint64_t) { return buffer; }, filled, reason)) {
+    case ReadFailed::Nowhere:
+        return filled;
+    case ReadFailed::Opening:
+        throw OpenFailure(reason);
+    case ReadFailed::Reading:
+        break;
     }
-    // The file was shorter than it said when opened.
-    if (status.st_size > 0 && filled < std::min(static_cast<std::size_t>(status.st_size), buffer.size()))
-        throw ReadFailure("the file shrank while it was read");
-    return filled;
+    throw ReadFailure(reason);
 }
 
 void WriteInPlace(NativeView path, std::span<const std::byte> bytes)
@@ -144,14 +167,19 @@ std::string ReadUserSettings()
     const NativeString folder = configHome != nullptr && *configHome != '\0'
                                     ? NativeString(configHome)
                                     : (home != nullptr ? NativeString(home) : NativeString()) + "/.config";
-    // Far more than the window ever writes there.
-    constexpr std::size_t kMostRead = 64 * 1024;
-    std::string text(kMostRead, '\0');
-    try {
-        text.resize(ReadPrefixInto(folder + "/Orvane/orvane.ini", std::as_writable_bytes(std::span(text))));
-    } catch (const std::runtime_error&) {
+    // Far more than the window ever writes there. Without exceptions: most
+    // users never save a choice, and the thumbnailer asks on every run.
+    static constexpr std::uint64_t kMostRead = 64 * 1024;
+    std::string text;
+    std::size_t filled = 0;
+    std::string reason;
+    const auto bufferFor = [&text](std::uint64_t size) {
+        text.resize(static_cast<std::size_t>(std::min(size, kMostRead)));
+        return std::as_writable_bytes(std::span(text));
+    };
+    if (ReadStart(folder + "/Orvane/orvane.ini", bufferFor, filled, reason) != ReadFailed::Nowhere)
         return {};
-    }
+    text.resize(filled);
     return text;
 }
 

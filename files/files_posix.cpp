@@ -115,21 +115,26 @@ std::string ForEachSubfolder(NativeView folder, const std::function<void(NativeV
 QByteArray ReadPrefix(NativeView path, qsizetype maxBytes)
 {
     QByteArray bytes;
-    try {
-        bytes.resize(maxBytes);
-    } catch (const std::bad_alloc&) {
-        throw EOutOfMemory();
-    }
-    try {
-        const std::size_t filled = ReadPrefixInto(
-            path, std::as_writable_bytes(std::span(bytes.data(), static_cast<std::size_t>(bytes.size()))));
+    std::size_t filled = 0;
+    std::string reason;
+    const auto bufferFor = [&bytes, maxBytes](std::uint64_t) {
+        try {
+            bytes.resize(maxBytes);
+        } catch (const std::bad_alloc&) {
+            throw EOutOfMemory();
+        }
+        return std::as_writable_bytes(std::span(bytes.data(), static_cast<std::size_t>(bytes.size())));
+    };
+    switch (ReadStart(path, bufferFor, filled, reason)) {
+    case ReadFailed::Nowhere:
         bytes.truncate(static_cast<qsizetype>(filled));
-    } catch (const OpenFailure& failure) {
-        throw EFOpenError(path, failure.what());
-    } catch (const ReadFailure& failure) {
-        throw EReadError(failure.what());
+        return bytes;
+    case ReadFailed::Opening:
+        throw EFOpenError(path, reason);
+    case ReadFailed::Reading:
+        break;
     }
-    return bytes;
+    throw EReadError(reason);
 }
 
 namespace {

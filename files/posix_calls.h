@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -44,5 +46,15 @@ NativeView WithoutTrailingSlashes(NativeView path);
 
 // Writes all of `bytes` to `fd`; false with errno set if it cannot.
 bool WriteAll(int fd, std::span<const std::byte> bytes);
+
+// Where reading a file's start failed.
+enum class ReadFailed { Nowhere, Opening, Reading };
+
+// Reads the start of the regular file at `path` as ReadPrefixInto does,
+// into the buffer that `bufferFor` gives once the file's size is known;
+// `filled` is how many bytes it then holds. On failure returns where, with
+// the system's words in `reason`. Throws only what `bufferFor` throws.
+ReadFailed ReadStart(NativeView path, const std::function<std::span<std::byte>(std::uint64_t size)>& bufferFor,
+                     std::size_t& filled, std::string& reason);
 
 }  // namespace files::posix
