@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
         HandWritten{"comments", "; saved\n[picture] ; ours\ncolours=spectrum ; the machine's\n;formats=all\n",
                     kSpectrum},
         HandWritten{"semicolon_in_quotes", "[picture]\ncolours=\"spectrum;\"\n", kDefaults},
-        HandWritten{"escapes", "[picture]\ncolours=spec\\x74rum\nformats=\\141ll\n", kBoth},
+        HandWritten{"escapes", "[picture]\ncolours=spectr\\x75m\nformats=\\141ll\n", kBoth},
         HandWritten{"escaped_quote", "[picture]\ncolours=\\\"spectrum\\\"\n", kDefaults},
         HandWritten{"list", "[picture]\ncolours=spectrum, plain\nformats=all,\n", kDefaults},
         HandWritten{"at_forms", "[picture]\ncolours=@String(spectrum)\nformats=@ByteArray(all)\n", kBoth},
