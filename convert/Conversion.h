@@ -22,7 +22,10 @@ struct Settings {
 };
 
 // Reads, decodes and writes one job's PNG. Throws the file layer's errors;
-// an existing PNG kept without `replace` throws EOutputExists.
+// an existing PNG kept without `replace` throws EOutputExists. It runs on
+// worker threads and uses none of Qt's image plugins: looked up on a worker,
+// they leave that thread a regular-expression stack that MinGW's Qt frees
+// wrongly when the thread ends.
 void ConvertOne(const Job& job, const Settings& settings);
 
 class EOutputExists : public std::runtime_error {

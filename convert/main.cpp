@@ -6,7 +6,6 @@
 #include "QuotedName.h"
 
 #include <QCoreApplication>
-#include <QImageWriter>
 
 #include <csignal>
 #include <cstdio>
@@ -73,13 +72,6 @@ int main(int argc, char* argv[])
     convert::MakeOutputFolders(plan.jobs, plan.failures);
     for (const convert::Failure& failure : plan.failures)
         std::fputs(Line(failure).c_str(), stderr);
-
-    // Qt looks for its image plugins on first use, matching their names
-    // with a regular expression: done on a worker, that thread keeps a
-    // matching stack of its own, which MinGW's Qt frees wrongly when the
-    // thread ends (the program crashed at the end of a run on Windows).
-    // Looked for here, before any worker starts, the workers use none.
-    QImageWriter::supportedImageFormats();
 
     convert::Progress progress;
     progress.stop = stopSignal != 0;  // stopped while the files were being found

@@ -5,8 +5,10 @@
 //
 // The operating system's part is one implementation file per system
 // (files_posix.cpp, ...); finding and ordering screen files is shared.
+// What needs no Qt is declared in files_plain.h, which this includes.
 #pragma once
 
+#include "files_plain.h"
 #include "formats.h"
 
 #include <QByteArray>
@@ -27,15 +29,6 @@
 
 namespace files {
 
-// One unit of a name as the file system stores it.
-#if defined(_WIN32)
-using NameChar = wchar_t;  // UTF-16
-#else
-using NameChar = char;  // bytes, in no particular encoding
-#endif
-using NativeString = std::basic_string<NameChar>;
-using NativeView = std::basic_string_view<NameChar>;
-
 // Text typed or chosen by the user, as a path the file system takes.
 NativeString FromText(const QString& text);
 // A name or path as text to show; what does not decode shows as U+FFFD.
@@ -48,14 +41,6 @@ NativeString PathFromUrl(const QUrl& url);
 // A command-line argument as the file system takes it: `raw` is the
 // argument as the process received it, `decoded` the same as Qt read it.
 NativeString FromCommandLine(const QString& decoded, const char* raw);
-
-// A path's folder and its last name: "a/b.scr" gives "a" and "b.scr", a bare
-// name the current folder "." and itself, "/b.scr" the root "/" and "b.scr".
-struct FolderAndName {
-    NativeString folder;
-    NativeString name;
-};
-FolderAndName SplitPath(NativeView path);
 
 // What a path names, following links.
 enum class EntryKind { Missing, Folder, Other };
@@ -110,19 +95,6 @@ QByteArray ReadPrefix(NativeView path, qsizetype maxBytes);
 // ever replaced (a folder, FIFO, device or socket is refused). Throws
 // EFCreateError.
 bool WriteWhole(NativeView path, QByteArrayView bytes, bool replace);
-
-#if !defined(_WIN32)
-// Writes `bytes` into the file `path` itself, made if missing: an existing
-// file is emptied and written through, so that a program holding it open
-// (a thumbnail service that made it for us) reads the new bytes. Only a
-// regular file is written. A write that fails leaves the file empty.
-// Throws EFCreateError.
-void WriteInPlace(NativeView path, QByteArrayView bytes);
-
-// Empties the regular file `path`, if there is one; anything else is left
-// alone. Returns whether `path` is now missing or empty.
-bool EmptyIfPresent(NativeView path) noexcept;
-#endif
 
 // Makes the folder `path` and any missing folders above it.
 // Throws EFCreateError, also when something else holds one of the names.

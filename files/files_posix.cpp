@@ -1,5 +1,7 @@
-// The file layer on POSIX systems: names are the file system's bytes.
+// The file layer on POSIX systems, for Qt programs: names are the file
+// system's bytes. What needs no Qt is in files_plain_posix.cpp.
 #include "files.h"
+#include "posix_calls.h"
 #include "temporary_names.h"
 
 #include <QFile>
@@ -18,10 +20,13 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 
 namespace files {
+
+using namespace posix;
 
 namespace {
 
@@ -29,45 +34,9 @@ struct DirCloser {
     void operator()(DIR* dir) const noexcept { closedir(dir); }
 };
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    int get() const noexcept { return fd_; }
-
-private:
-    int fd_;
-};
-
-// What `path` names, following links; nothing when it cannot be told.
-std::optional<struct stat> StatusOf(NativeView path)
+std::span<const std::byte> Bytes(QByteArrayView bytes)
 {
-    struct stat status {};
-    if (stat(NativeString(path).c_str(), &status) != 0)
-        return std::nullopt;
-    return status;
-}
-
-// The system's words for an errno value. Thread-safe, unlike strerror.
-std::string Reason(int error) { return std::generic_category().message(error); }
-
-std::string NotARegularFile(const struct stat& status)
-{
-    return S_ISDIR(status.st_mode) ? "Is a directory" : "Not a regular file";
-}
-
-// `path` without trailing slashes, but the root's.
-NativeView WithoutTrailingSlashes(NativeView path)
-{
-    while (path.size() > 1 && path.back() == '/')
-        path.remove_suffix(1);
-    return path;
+    return std::as_bytes(std::span(bytes.data(), static_cast<std::size_t>(bytes.size())));
 }
 
 }  // namespace
@@ -86,16 +55,6 @@ NativeString PathFromUrl(const QUrl& url)
 }
 
 NativeString FromCommandLine(const QString&, const char* raw) { return raw; }
-
-FolderAndName SplitPath(NativeView path)
-{
-    path = WithoutTrailingSlashes(path);
-    const std::size_t slash = path.rfind('/');
-    if (slash == NativeView::npos)
-        return {".", NativeString(path)};
-    const NativeView folder = WithoutTrailingSlashes(path.substr(0, slash));
-    return {folder.empty() ? "/" : NativeString(folder), NativeString(path.substr(slash + 1))};
-}
 
 EntryKind KindOf(NativeView path)
 {
@@ -155,65 +114,30 @@ std::string ForEachSubfolder(NativeView folder, const std::function<void(NativeV
 
 QByteArray ReadPrefix(NativeView path, qsizetype maxBytes)
 {
-    const NativeString terminated(path);
-    // Only a regular file is opened: opening a FIFO, a device or a socket
-    // can be noticed by another program (a writer blocked on a FIFO is
-    // released, then dies of SIGPIPE when we close it).
-    struct stat status {};
-    if (stat(terminated.c_str(), &status) != 0)
-        throw EFOpenError(path, Reason(errno));
-    if (!S_ISREG(status.st_mode))
-        throw EFOpenError(path, NotARegularFile(status));
-    // The path may have changed since: the open never waits (O_NONBLOCK) and
-    // the check is made again on what was opened.
-    const FileDescriptor file(open(terminated.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (file.get() < 0 || fstat(file.get(), &status) != 0)
-        throw EFOpenError(path, Reason(errno));
-    if (!S_ISREG(status.st_mode))
-        throw EFOpenError(path, NotARegularFile(status));
-
     QByteArray bytes;
-    try {
-        bytes.resize(maxBytes);
-    } catch (const std::bad_alloc&) {
-        throw EOutOfMemory();
+    std::size_t filled = 0;
+    std::string reason;
+    const auto bufferFor = [&bytes, maxBytes](std::uint64_t) {
+        try {
+            bytes.resize(maxBytes);
+        } catch (const std::bad_alloc&) {
+            throw EOutOfMemory();
+        }
+        return std::as_writable_bytes(std::span(bytes.data(), static_cast<std::size_t>(bytes.size())));
+    };
+    switch (ReadStart(path, bufferFor, filled, reason)) {
+    case ReadFailed::Nowhere:
+        bytes.truncate(static_cast<qsizetype>(filled));
+        return bytes;
+    case ReadFailed::Opening:
+        throw EFOpenError(path, reason);
+    case ReadFailed::Reading:
+        break;
     }
-    qsizetype filled = 0;
-    while (filled < maxBytes) {
-        const ssize_t count = read(file.get(), bytes.data() + filled, static_cast<size_t>(maxBytes - filled));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            throw EReadError(Reason(errno));
-        if (count == 0)
-            break;
-        filled += count;
-    }
-    // The file was shorter than it said when opened.
-    if (filled < std::min<qsizetype>(status.st_size, maxBytes))
-        throw EReadError("the file shrank while it was read");
-    bytes.truncate(filled);
-    return bytes;
+    throw EReadError(reason);
 }
 
 namespace {
-
-// Writes all of `bytes` to `fd`; false with errno set if it cannot.
-bool WriteAll(int fd, QByteArrayView bytes)
-{
-    const char* data = bytes.data();
-    auto left = static_cast<std::size_t>(bytes.size());
-    while (left > 0) {
-        const ssize_t count = write(fd, data, left);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return false;
-        data += count;
-        left -= static_cast<std::size_t>(count);
-    }
-    return true;
-}
 
 // Gives the open file `fd`, which has no name, the name `target`; false
 // with errno set if it cannot (EEXIST: `target` exists and is kept).
@@ -294,7 +218,7 @@ bool WriteWhole(NativeView path, QByteArrayView bytes, bool replace)
     const bool unnamed = detail::writeWay.load(std::memory_order_relaxed) == detail::WriteWay::Any;
     if (const int fd = unnamed ? open(parts.folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kMode) : -1; fd >= 0) {
         const FileDescriptor file(fd);
-        if (!WriteAll(file.get(), bytes))
+        if (!WriteAll(file.get(), Bytes(bytes)))
             throw EFCreateError(path, Reason(errno));
         if (!replace) {
             if (LinkUnnamed(file.get(), target))
@@ -327,7 +251,7 @@ bool WriteWhole(NativeView path, QByteArrayView bytes, bool replace)
         if (fd < 0)
             throw EFCreateError(path, Reason(errno));
         const FileDescriptor file(fd);
-        if (!WriteAll(file.get(), bytes)) {
+        if (!WriteAll(file.get(), Bytes(bytes))) {
             const int error = errno;
             unlink(temporary.c_str());
             throw EFCreateError(path, Reason(error));
@@ -335,39 +259,6 @@ bool WriteWhole(NativeView path, QByteArrayView bytes, bool replace)
         return Publish(temporary, target, path, replace);
     }
     throw EFCreateError(path, Reason(EEXIST));
-}
-
-void WriteInPlace(NativeView path, QByteArrayView bytes)
-{
-    const NativeString target(path);
-    const int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-    if (fd < 0)
-        throw EFCreateError(path, Reason(errno));
-    const FileDescriptor file(fd);
-    // Checked on what was opened: a FIFO or device under the name is not ours
-    // to write (opened without blocking, so a FIFO with no reader cannot
-    // hold the program).
-    struct stat status {};
-    if (fstat(file.get(), &status) != 0)
-        throw EFCreateError(path, Reason(errno));
-    if (!S_ISREG(status.st_mode))
-        throw EFCreateError(path, NotARegularFile(status));
-    if (ftruncate(file.get(), 0) != 0 || !WriteAll(file.get(), bytes)) {
-        const int error = errno;
-        [[maybe_unused]] const int emptied = ftruncate(file.get(), 0);  // the first error is the one to tell
-        throw EFCreateError(path, Reason(error));
-    }
-}
-
-bool EmptyIfPresent(NativeView path) noexcept
-{
-    const NativeString target(path);
-    const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return errno == ENOENT;
-    const FileDescriptor file(fd);
-    struct stat status {};
-    return fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode) && ftruncate(file.get(), 0) == 0;
 }
 
 void MakeFolders(NativeView path)

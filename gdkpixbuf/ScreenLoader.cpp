@@ -4,12 +4,15 @@
 // carry no signature: gdk-pixbuf picks this loader by the file type
 // (image/x-zx-spectrum-screen, known by the .scr ending), and the loader
 // refuses a file that begins like another kind, as a screensaver does.
-// A loader has no name to go by nor a setting to read: every file is read
-// as a screen, in plain colours.
+// A loader has no name to go by: every file is read as a ".scr" file, in
+// the colours and formats saved in the window (read without Qt, once for
+// each picture), as the image plugin reads one.
 #define GDK_PIXBUF_ENABLE_BACKEND
 #include <gdk-pixbuf/gdk-pixbuf-io.h>
 #undef GDK_PIXBUF_ENABLE_BACKEND
 
+#include "choices_ini.h"
+#include "files_plain.h"
 #include "formats.h"
 
 #include <cstddef>
@@ -36,9 +39,9 @@ GdkPixbuf* Picture(const Head& file, GError** error)
         return nullptr;
     }
     try {
-        const screen::Recognised recognised = screen::Recognise("scr", file, screen::Formats::Screen);
-        const screen::IndexedPicture picture =
-            screen::DecodeIndexed(recognised, file, {screen::Colours::Plain, false});
+        const screen::Choices choices = screen::ChoicesFromIni(files::ReadUserSettings());
+        const screen::Recognised recognised = screen::Recognise("scr", file, choices.formats);
+        const screen::IndexedPicture picture = screen::DecodeIndexed(recognised, file, {choices.colours, false});
         GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, picture.width, picture.height);
         if (pixbuf == nullptr) {
             Fail(error, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY, "Not enough memory for a ZX Spectrum screen");

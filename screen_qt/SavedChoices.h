@@ -1,6 +1,7 @@
 // The user's choice of colours and formats, as the window saves it: the
 // program's only setting. The window writes it only when the user changes
-// a choice; thumbnails and the image plugin read it.
+// a choice; the converter and the image plugin read it, and, without Qt,
+// the thumbnailer and the gdk-pixbuf loader (screen/choices_ini.h).
 #pragma once
 
 #include "formats.h"

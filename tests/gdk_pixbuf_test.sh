@@ -5,7 +5,8 @@
 # only the system's file types and ours. Screens read through
 # GdkPixbuf.Pixbuf.new_from_file (by file type, as image viewers open a
 # file) and through a PixbufLoader fed in pieces (as eog reads) must equal
-# orvane-convert's picture; a screensaver named .scr must not load.
+# orvane-convert's picture in the colours and formats saved in the window
+# (none, then others); a screensaver named .scr must not load.
 # Usage: gdk_pixbuf_test.sh build-dir source-dir [configuration]
 set -euo pipefail
 build=$(realpath "$1")
@@ -40,13 +41,25 @@ screen_bytes() {  # count seed
 screen_bytes 6912 1 >"$work/files/game.scr"
 cp "$work/files/game.scr" "$work/files/GAME.SCR"
 screen_bytes 6144 2 >"$work/files/short.scr"
+screen_bytes 12289 3 >"$work/files/hires.scr"  # Timex hi-res, when all formats are chosen
 { printf 'MZ\x90\x00'; head -c 6908 /dev/zero; } >"$work/files/saver.scr"
-for screen in game short; do
-    "$prefix/bin/orvane-convert" --output "$work/files/$screen.png" "$work/files/$screen.scr"
-done
 
-# Debian's Python, which python3-gi is for.
-/usr/bin/python3 - "$work/files" <<'PYTHON'
+# The choice the window saves; none for an empty argument.
+save_choice() {
+    rm -rf "$XDG_CONFIG_HOME"
+    [[ -z "$1" ]] || { mkdir -p "$XDG_CONFIG_HOME/Orvane" && printf '[picture]\n%s\n' "$1" | tr ' ' '\n' >"$XDG_CONFIG_HOME/Orvane/orvane.ini"; }
+}
+
+for choice in "" "colours=spectrum" "colours=spectrum formats=all"; do
+    save_choice "$choice"
+    echo "saved choice: '$choice'"
+    for screen in game short hires; do
+        "$prefix/bin/orvane-convert" --force --colours saved --formats saved --output "$work/files/$screen.png" \
+            "$work/files/$screen.scr"
+    done
+
+    # Debian's Python, which python3-gi is for.
+    /usr/bin/python3 - "$work/files" <<'PYTHON'
 import sys
 import gi
 gi.require_version("GdkPixbuf", "2.0")
@@ -73,15 +86,17 @@ def in_pieces(path, piece):
     return loader.get_pixbuf()
 
 passed = 0
-for name, expected in [("game.scr", "game.png"), ("GAME.SCR", "game.png"), ("short.scr", "short.png")]:
-    path, picture = f"{folder}/{name}", rows(GdkPixbuf.Pixbuf.new_from_file(f"{folder}/{expected}"))
+for name, expected in [("game.scr", "game.png"), ("GAME.SCR", "game.png"), ("short.scr", "short.png"),
+                       ("hires.scr", "hires.png")]:
+    path, converted = f"{folder}/{name}", GdkPixbuf.Pixbuf.new_from_file(f"{folder}/{expected}")
+    size, picture = (converted.get_width(), converted.get_height()), rows(converted)
     format = GdkPixbuf.Pixbuf.get_file_info(path)[0]
     assert format is not None and format.get_name() == "zx-spectrum-screen", f"{name}: no loader chosen by its type"
     for how, pixbuf in [("new_from_file", GdkPixbuf.Pixbuf.new_from_file(path)),
                         ("a loader fed 1000 bytes at a time", in_pieces(path, 1000))]:
-        assert (pixbuf.get_width(), pixbuf.get_height()) == (256, 192), f"{name} through {how}: wrong size"
+        assert (pixbuf.get_width(), pixbuf.get_height()) == size, f"{name} through {how}: not {size}"
         assert rows(pixbuf) == picture, f"{name} through {how}: not the converter's picture"
-        print(f"ok: {name} through {how}: 256x192, the converter's picture")
+        print(f"ok: {name} through {how}: {size[0]}x{size[1]}, the converter's picture")
         passed += 1
 
 for how, load in [("new_from_file", lambda path: GdkPixbuf.Pixbuf.new_from_file(path)),
@@ -95,3 +110,4 @@ for how, load in [("new_from_file", lambda path: GdkPixbuf.Pixbuf.new_from_file(
         sys.exit(f"FAIL: saver.scr loaded as a picture through {how}")
 print(f"{passed} passed, 0 failed")
 PYTHON
+done

@@ -1,10 +1,11 @@
 // orvane-thumbnailer: a screen file's thumbnail, as file managers ask for
-// it, in the colours and formats saved in the window. Loads Qt Core only
-// (the saved choice and the file layer), so that one thumbnail per process
-// costs no more than a native thumbnailer's.
-#include "SavedChoices.h"
+// it, in the colours and formats saved in the window. Loads no Qt (the
+// saved choice is read from its INI text, files through the file layer's
+// plain part), so that one thumbnail per process costs no more than a
+// native thumbnailer's.
 #include "Thumbnail.h"
-#include "files.h"
+#include "choices_ini.h"
+#include "files_plain.h"
 
 #include <charconv>
 #include <cstdio>
@@ -12,8 +13,10 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -53,15 +56,10 @@ std::optional<int> Size(std::string_view text)
     return size;
 }
 
-// Why a thumbnail could not be made, in the system's words where it gave any.
+// Why a thumbnail could not be made, in the system's words where it gave
+// any (the file layer's failures say nothing else).
 std::string Reason(const std::exception& failure)
 {
-    if (const auto* open = dynamic_cast<const files::EFOpenError*>(&failure); open && !open->reason().empty())
-        return open->reason();
-    if (const auto* read = dynamic_cast<const files::EReadError*>(&failure); read && !read->reason().empty())
-        return read->reason();
-    if (const auto* create = dynamic_cast<const files::EFCreateError*>(&failure); create && !create->reason().empty())
-        return create->reason();
     if (dynamic_cast<const std::bad_alloc*>(&failure))
         return "out of memory";
     return failure.what();
@@ -106,17 +104,17 @@ int main(int argc, char* argv[])
     const files::NativeString& output = paths[1];
 
     try {
-        const QByteArray file = files::ReadPrefix(input, static_cast<qsizetype>(screen::kReadSize));
+        std::vector<std::byte> file(screen::kReadSize);
+        file.resize(files::ReadPrefixInto(input, file));
         const std::string ending = screen::EndingOf(files::NativeView(files::SplitPath(input).name));
-        const std::vector<std::uint8_t> png = thumbnail::Png(
-            std::as_bytes(std::span(file.data(), static_cast<std::size_t>(file.size()))), ending,
-            screen::SavedChoices(), size);
-        files::WriteInPlace(output, QByteArrayView(png.data(), static_cast<qsizetype>(png.size())));
+        const std::vector<std::uint8_t> png =
+            thumbnail::Png(file, ending, screen::ChoicesFromIni(files::ReadUserSettings()), size);
+        files::WriteInPlace(output, std::as_bytes(std::span(png)));
         return 0;
     } catch (const std::exception& failure) {
         files::EmptyIfPresent(output);
-        std::fprintf(stderr, "orvane-thumbnailer: %s: %s\n", files::ToText(input).toLocal8Bit().constData(),
-                     Reason(failure).c_str());
+        // The name as given: its bytes, as the file system holds them.
+        std::fprintf(stderr, "orvane-thumbnailer: %s: %s\n", input.c_str(), Reason(failure).c_str());
         return 1;
     }
 }
