@@ -69,7 +69,7 @@ for _ in $(seq 100); do
     [[ -s "$work/viewer.pid" ]] && break
     sleep 0.05
 done
-pid=$(cat "$work/viewer.pid")
+pid=$(cat "$work/viewer.pid" 2>/dev/null) || fail "dbus-run-session started no $name"
 
 # The picture, row by row, somewhere on the screen: 256 x 192 at 100%.
 found_at() {  # prints "X Y" where it is, or fails
