@@ -78,8 +78,8 @@ set(CPACK_DEBIAN_GDK_PIXBUF_LOADER_PACKAGE_DEPENDS "${orvane_common_dependency}"
 set(CPACK_DEBIAN_GDK_PIXBUF_LOADER_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_GDK_PIXBUF_LOADER_DESCRIPTION "gdk-pixbuf loader for ZX Spectrum screen files
 A gdk-pixbuf loader through which GTK programs that read pictures (Eye of
-GNOME, Ristretto, gThumb, file chooser previews) open ZX Spectrum screen
-files.")
+GNOME, file chooser previews, gdk-pixbuf's thumbnailer) open ZX Spectrum
+screen files.")
 
 # ORVANE_PACKAGES, from packaging/CMakeLists.txt: each component and its
 # package.
