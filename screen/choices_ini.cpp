@@ -83,9 +83,12 @@ std::optional<Line> NextLine(std::string_view ini, std::size_t& position)
 }
 
 // A section's or key's name: "\" stands for "/", "%XX" and "%UXXXX" for
-// the character with that code.
+// the character with that code. Qt decodes the whole name as UTF-8 first,
+// which drops a byte order mark that begins it.
 std::string UnescapedKey(std::string_view key)
 {
+    if (key.starts_with("\xEF\xBB\xBF"))
+        key.remove_prefix(3);
     std::string name;
     for (std::size_t i = 0; i < key.size();) {
         if (key[i] == '\\') {

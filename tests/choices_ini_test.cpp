@@ -174,6 +174,9 @@ INSTANTIATE_TEST_SUITE_P(
         HandWritten{"unfinished_utf8_at_the_end", "[picture]\nformats=all \xEB\n", kAll},
         HandWritten{"byte_order_mark_in_a_value", "[picture]\ncolours=\xEF\xBB\xBFspectrum\n", kSpectrum},
         HandWritten{"other_utf8_in_a_value", "[picture]\ncolours=spectrum\xC2\xA0\nformats=\xEB" "all\n", kDefaults},
+        HandWritten{"byte_order_mark_before_a_name", "[\xEF\xBB\xBFpicture]\n\xEF\xBB\xBF" "formats=all\n", kAll},
+        HandWritten{"byte_order_mark_within_a_name",
+                    "[picture]\n%63\xEF\xBB\xBF" "olours=spectrum\n \xEF\xBB\xBF formats=all\n", kDefaults},
         HandWritten{"vertical_tabs_around_a_key", "[picture]\n\vformats\f=all\n", kAll},
         HandWritten{"empty", "", kDefaults}),
     [](const testing::TestParamInfo<HandWritten>& info) { return std::string(info.param.what); });
