@@ -117,14 +117,15 @@ std::string UnescapedKey(std::string_view key)
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 // How many bytes a UTF-8 sequence that begins with `lead` takes, as Qt's
-// decoder reads it; 0 for a byte that begins none.
+// decoder reads it; 0 for a byte that begins none (0xC0 and 0xC1 would
+// only begin overlong forms, 0xF5 and up code points past U+10FFFF).
 std::size_t SequenceLength(unsigned char lead)
 {
-    if ((lead & 0xE0) == 0xC0)
+    if (lead >= 0xC2 && lead <= 0xDF)
         return 2;
-    if ((lead & 0xF0) == 0xE0)
+    if (lead >= 0xE0 && lead <= 0xEF)
         return 3;
-    return (lead & 0xF8) == 0xF0 ? 4 : 0;
+    return lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
 }
 
 // How many bytes at the end of `utf8` begin a sequence that they do not

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -107,6 +108,40 @@ TEST(ChoicesFromIni, AMissingOrUnreadableFileGivesTheDefaults)
     ASSERT_TRUE(QDir(SettingsPath()).removeRecursively());
 }
 
+// Bytes outside ASCII at either end of a value: Qt's decoder drops some (a
+// byte order mark first, an unfinished sequence last) and turns the rest
+// into characters no choice's name has. Every byte and pair of bytes.
+TEST(ChoicesFromIni, ReadsEveryHighByteEndingAsQSettingsReadsIt)
+{
+    const QTemporaryDir folder;
+    std::vector<std::string> endings;
+    for (int first = 0x80; first <= 0xFF; ++first) {
+        endings.emplace_back(1, static_cast<char>(first));
+        for (int second = 0x80; second <= 0xFF; ++second)
+            endings.push_back({static_cast<char>(first), static_cast<char>(second)});
+    }
+    int differing = 0, count = 0;
+    for (const std::string& ending : endings) {
+        const std::string atTheEnd = "[picture]\ncolours=spectrum" + ending;
+        const std::string atTheStart = "[picture]\ncolours=" + ending + "spectrum\n";
+        for (const std::string& text : {atTheEnd, atTheStart}) {
+            // A new name each time: QSettings keeps a file it has read, and
+            // reads it again only when its size or time changes.
+            const QString path = folder.filePath(QStringLiteral("orvane-%1.ini").arg(++count));
+            Write(path, QByteArray::fromStdString(text));
+            screen::Choices qt;
+            const QSettings settings(path, QSettings::IniFormat);
+            screen::Parse(settings.value(QStringLiteral("picture/colours")).toString().toStdString(), qt.colours);
+            QFile::remove(path);
+            const screen::Choices ours = screen::ChoicesFromIni(text);
+            if (ours.colours != qt.colours && ++differing <= 10)
+                ADD_FAILURE() << "read otherwise than QSettings reads it: "
+                              << QByteArray::fromStdString(text).toPercentEncoding().toStdString();
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
 // Files written by hand: each reads as QSettings reads it, and as expected.
 struct HandWritten {
     const char* what;
@@ -172,6 +207,11 @@ INSTANTIATE_TEST_SUITE_P(
         // What Qt's decoding and trimming leave of odd bytes.
         HandWritten{"ends_in_a_backslash", "[picture]\nformats=all\ncolours=spectrum\\", kBoth},
         HandWritten{"unfinished_utf8_at_the_end", "[picture]\nformats=all \xEB\n", kAll},
+        // Qt waits for the rest of a sequence after any byte that can begin
+        // one, and only those.
+        HandWritten{"unfinished_sequences_at_the_end", "[picture]\nformats=all\xF0\x80\ncolours=spectrum\xE0", kBoth},
+        HandWritten{"bytes_that_begin_no_sequence_at_the_end", "[picture]\nformats=all\xC1\ncolours=spectrum\xF5\xA4",
+                    kDefaults},
         HandWritten{"byte_order_mark_in_a_value", "[picture]\ncolours=\xEF\xBB\xBFspectrum\n", kSpectrum},
         HandWritten{"other_utf8_in_a_value", "[picture]\ncolours=spectrum\xC2\xA0\nformats=\xEB" "all\n", kDefaults},
         HandWritten{"byte_order_mark_before_a_name", "[\xEF\xBB\xBFpicture]\n\xEF\xBB\xBF" "formats=all\n", kAll},
