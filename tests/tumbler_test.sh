@@ -45,8 +45,11 @@ passed=0
 for flavor in normal:128x96 large:256x192; do
     size=${flavor#*:}
     flavor=${flavor%%:*}
+    # Typed in full: gdbus takes the types from the service's introspection,
+    # which may not be there yet just after the bus starts the service, and
+    # then guesses a plain 0 to be a signed integer, which tumbler refuses.
     gdbus call --session --dest $service --object-path $path --method $service.Queue \
-        "['$uri']" "['image/x-zx-spectrum-screen']" "$flavor" default 0 >/dev/null
+        "@as ['$uri']" "@as ['image/x-zx-spectrum-screen']" "'$flavor'" "'default'" "uint32 0" >/dev/null
     thumbnail=$XDG_CACHE_HOME/thumbnails/$flavor/$name
     for _ in $(seq 300); do
         [[ -s "$thumbnail" ]] && break
