@@ -44,6 +44,16 @@ void Write(const QString& path, const QByteArray& text)
     ASSERT_EQ(file.write(text), text.size());
 }
 
+// The choice as QSettings reads it from the file at `path`.
+screen::Choices ReadWithQSettings(const QString& path)
+{
+    const QSettings settings(path, QSettings::IniFormat);
+    screen::Choices choices;
+    screen::Parse(settings.value(QStringLiteral("picture/colours")).toString().toStdString(), choices.colours);
+    screen::Parse(settings.value(QStringLiteral("picture/formats")).toString().toStdString(), choices.formats);
+    return choices;
+}
+
 std::string Describe(const screen::Choices& choices)
 {
     return std::string(screen::Name(choices.colours)) + "/" + std::string(screen::Name(choices.formats));
@@ -129,9 +139,7 @@ TEST(ChoicesFromIni, ReadsEveryHighByteEndingAsQSettingsReadsIt)
             // reads it again only when its size or time changes.
             const QString path = folder.filePath(QStringLiteral("orvane-%1.ini").arg(++count));
             Write(path, QByteArray::fromStdString(text));
-            screen::Choices qt;
-            const QSettings settings(path, QSettings::IniFormat);
-            screen::Parse(settings.value(QStringLiteral("picture/colours")).toString().toStdString(), qt.colours);
+            const screen::Choices qt = ReadWithQSettings(path);
             QFile::remove(path);
             const screen::Choices ours = screen::ChoicesFromIni(text);
             if (ours.colours != qt.colours && ++differing <= 10)
@@ -159,12 +167,8 @@ TEST_P(HandWrittenTest, ReadsAsQSettingsReadsIt)
     const QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("orvane.ini"));
     Write(path, c.text);
-    const QSettings settings(path, QSettings::IniFormat);
-    screen::Choices qt;
-    screen::Parse(settings.value(QStringLiteral("picture/colours")).toString().toStdString(), qt.colours);
-    screen::Parse(settings.value(QStringLiteral("picture/formats")).toString().toStdString(), qt.formats);
 
-    EXPECT_EQ(Describe(qt), Describe(c.expected)) << "QSettings reads the case otherwise";
+    EXPECT_EQ(Describe(ReadWithQSettings(path)), Describe(c.expected)) << "QSettings reads the case otherwise";
     EXPECT_EQ(Describe(screen::ChoicesFromIni(c.text)), Describe(c.expected));
 }
 
