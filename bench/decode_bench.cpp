@@ -170,11 +170,11 @@ void stores_16(benchmark::State& state)
 }
 #endif
 
-// A file of `format`'s length made of real-looking screens one after another.
-Bytes FormatInput(const screen::Format& format)
+// A file of `kind`'s length made of real-looking screens one after another.
+Bytes KindInput(const screen::Kind& kind)
 {
     const Bytes& screen = Input(0);
-    Bytes file(format.length > 0 ? format.length : screen.size());
+    Bytes file(kind.size != screen::kAnySize ? kind.size : screen.size());
     for (std::size_t i = 0; i < file.size(); ++i)
         file[i] = screen[i % screen.size()];
     return file;
@@ -182,15 +182,16 @@ Bytes FormatInput(const screen::Format& format)
 
 const char* ColoursName(screen::Colours colours) { return colours == screen::Colours::Plain ? "plain" : "spectrum"; }
 
-void format_colours(benchmark::State& state, const screen::Format* format, screen::Colours colours)
+void format_colours(benchmark::State& state, const screen::Kind* kind, screen::Colours colours)
 {
-    const Bytes file = FormatInput(*format);
-    const screen::Recognised recognised = screen::Recognise(format->ending, file, screen::Formats::All);
-    if (recognised.format != format) {
-        state.SkipWithError("the file is not recognised as its format");
+    const Bytes file = KindInput(*kind);
+    const screen::Recognised recognised = screen::Recognise(kind->ending, file, screen::Formats::All);
+    if (recognised.kind != kind) {
+        state.SkipWithError("the file is not recognised as its kind");
         return;
     }
-    std::vector<Pixel> pixels(static_cast<std::size_t>(format->width) * static_cast<std::size_t>(format->height));
+    const screen::Layout& layout = *kind->layout;
+    std::vector<Pixel> pixels(static_cast<std::size_t>(layout.width) * static_cast<std::size_t>(layout.height));
     for (auto _ : state) {
         screen::DecodeColours(recognised, file, {colours, false}, screen::TopByte::Opaque, pixels);
         benchmark::ClobberMemory();
@@ -198,25 +199,27 @@ void format_colours(benchmark::State& state, const screen::Format* format, scree
     state.counters["pixels"] = static_cast<double>(pixels.size());
 }
 
-void format_indexed(benchmark::State& state, const screen::Format* format)
+void format_indexed(benchmark::State& state, const screen::Kind* kind)
 {
-    const Bytes file = FormatInput(*format);
-    const screen::Recognised recognised = screen::Recognise(format->ending, file, screen::Formats::All);
+    const Bytes file = KindInput(*kind);
+    const screen::Recognised recognised = screen::Recognise(kind->ending, file, screen::Formats::All);
     for (auto _ : state)
         benchmark::DoNotOptimize(screen::DecodeIndexed(recognised, file, {}).indices.data());
 }
 
-std::vector<const screen::Format*> AllFormats()
+// One kind for each layout: kinds that share a layout decode alike.
+std::vector<const screen::Kind*> EachLayout()
 {
-    std::vector<const screen::Format*> formats = {&screen::ScreenFormat()};
-    for (const screen::Format* format : screen::OtherFormats())
-        formats.push_back(format);
-    return formats;
+    std::vector<const screen::Kind*> kinds;
+    for (const screen::Kind& kind : screen::Kinds())
+        if (std::none_of(kinds.begin(), kinds.end(), [&](const screen::Kind* k) { return k->layout == kind.layout; }))
+            kinds.push_back(&kind);
+    return kinds;
 }
 
-std::string FormatRow(const char* kind, const screen::Format& format, const char* colours = nullptr)
+std::string FormatRow(const char* row, const screen::Kind& kind, const char* colours = nullptr)
 {
-    std::string name = std::string(kind) + " " + std::string(format.name);
+    std::string name = std::string(row) + " " + std::string(kind.layout->name);
     if (colours)
         name += std::string(" ") + colours;
     return name;
@@ -248,14 +251,15 @@ void PrintRatios(const RatioReporter& reporter)
     }
     // Time per output pixel over the screen decode's (goal <= 3x).
     std::printf("formats, per output pixel over decode/0 (goal <= 3x):\n");
-    for (const screen::Format* format : AllFormats()) {
+    for (const screen::Kind* kind : EachLayout()) {
+        const screen::Layout& layout = *kind->layout;
         const double pixelShare =
-            static_cast<double>(screen::kPixelCount) / (static_cast<double>(format->width) * format->height);
-        std::printf("  %-16s", std::string(format->name).c_str());
+            static_cast<double>(screen::kPixelCount) / (static_cast<double>(layout.width) * layout.height);
+        std::printf("  %-16s", std::string(layout.name).c_str());
         for (const screen::Colours colours : {screen::Colours::Plain, screen::Colours::Spectrum})
             std::printf("  %s %.2fx", ColoursName(colours),
-                        reporter.Ratio(FormatRow("format", *format, ColoursName(colours)), "decode/0") * pixelShare);
-        std::printf("  indexed %.2fx\n", reporter.Ratio(FormatRow("indexed", *format), "decode/0") * pixelShare);
+                        reporter.Ratio(FormatRow("format", *kind, ColoursName(colours)), "decode/0") * pixelShare);
+        std::printf("  indexed %.2fx\n", reporter.Ratio(FormatRow("indexed", *kind), "decode/0") * pixelShare);
     }
 }
 
@@ -279,11 +283,11 @@ int main(int argc, char** argv)
     if (__builtin_cpu_supports("avx2"))
         benchmark::RegisterBenchmark("stores 32", stores_32);
 #endif
-    for (const screen::Format* format : AllFormats()) {
+    for (const screen::Kind* kind : EachLayout()) {
         for (const screen::Colours colours : {screen::Colours::Plain, screen::Colours::Spectrum})
-            benchmark::RegisterBenchmark(FormatRow("format", *format, ColoursName(colours)).c_str(), format_colours, format,
+            benchmark::RegisterBenchmark(FormatRow("format", *kind, ColoursName(colours)).c_str(), format_colours, kind,
                                          colours);
-        benchmark::RegisterBenchmark(FormatRow("indexed", *format).c_str(), format_indexed, format);
+        benchmark::RegisterBenchmark(FormatRow("indexed", *kind).c_str(), format_indexed, kind);
     }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

@@ -16,8 +16,8 @@ namespace convert {
 
 void ConvertOne(const Job& job, const Settings& settings)
 {
-    const QByteArray file = files::ReadPrefix(job.input, static_cast<qsizetype>(screen::kReadSize));
     const std::string ending = screen::EndingOf(files::NativeView(files::SplitPath(job.input).name));
+    const QByteArray file = files::ReadPrefix(job.input, static_cast<qsizetype>(screen::ReadSize(ending)));
     const std::vector<std::uint8_t> png = PicturePng(file, ending, settings.choices, settings.sizing, settings.flash);
     if (!files::WriteWhole(job.output, QByteArrayView(png.data(), static_cast<qsizetype>(png.size())), settings.replace))
         throw EOutputExists();
@@ -40,22 +40,22 @@ Failure Describe(const Job& job, const std::exception& error)
 
 int WorkersWithinMemory(int workers, const Settings& settings)
 {
-    // The most a picture of the formats the run reads takes: the decoded
-    // palette picture, and the one written (1 byte a pixel, or 4 when
-    // smoothed smaller), twice over for its PNG, which is no larger.
+    // The most a picture of the kinds the run reads takes: the decoded
+    // palette picture, and the one written (1 byte a pixel, or 4 when made
+    // smaller by area, 4 more for the decoded colours), twice over for its
+    // PNG, which is no larger. Every kind counts: other endings than the
+    // screen's are read by their kinds under either choice.
     std::size_t largest = 0;
-    const auto consider = [&](const screen::Format& format) {
-        const QSize size = PictureSize(settings.sizing, QSize(format.width, format.height));
-        const std::size_t bytesPerPixel = size.width() < format.width ? 4 : 1;
-        const std::size_t bytes = static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height()) *
-                                      bytesPerPixel +
-                                  static_cast<std::size_t>(format.width) * static_cast<std::size_t>(format.height);
+    for (const screen::Kind& kind : screen::Kinds()) {
+        const screen::Layout& layout = *kind.layout;
+        const QSize size = PictureSize(settings.sizing, QSize(layout.width, layout.height));
+        const std::size_t natural = static_cast<std::size_t>(layout.width) * static_cast<std::size_t>(layout.height);
+        const std::size_t bytesPerPixel = size.width() < layout.width ? 4 : 1;
+        const std::size_t bytes =
+            static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height()) * bytesPerPixel +
+            natural * (bytesPerPixel == 4 ? 5 : 1);
         largest = std::max(largest, 2 * bytes);
-    };
-    consider(screen::ScreenFormat());
-    if (settings.choices.formats == screen::Formats::All)
-        for (const screen::Format* format : screen::OtherFormats())
-            consider(*format);
+    }
     const std::size_t perWorker = largest + (std::size_t{1} << 20);
     const auto fit = static_cast<int>(std::min<std::size_t>(kWorkersMemory / perWorker, 1024));
     return std::clamp(workers, 1, std::max(fit, 1));

@@ -1,56 +1,38 @@
 #include "Picture.h"
 
-#include "ScreenPng.h"
+#include "picture_png.h"
 #include "screen_qt.h"
-
-#include <array>
-#include <new>
 
 namespace convert {
 
+namespace {
+
+screen::Fit FitOf(const Sizing& sizing) { return {sizing.scale, sizing.fit}; }
+
+}  // namespace
+
 QSize PictureSize(const Sizing& sizing, QSize natural)
 {
-    // Every format is wider than high.
-    if (sizing.fit > 0)
-        return {sizing.fit, sizing.fit * natural.height() / natural.width()};
-    return {natural.width() * sizing.scale, natural.height() * sizing.scale};
+    const screen::PictureSize size = screen::Fitted({natural.width(), natural.height()}, FitOf(sizing));
+    return {size.width, size.height};
 }
 
 QImage Picture(QByteArrayView file, std::string_view ending, const screen::Choices& choices, const Sizing& sizing)
 {
-    const QImage indexed = screen::ToIndexedQImage(file, ending, choices);
-    const QSize size = PictureSize(sizing, indexed.size());
-    if (size == indexed.size())
-        return indexed;
-    if (size.width() < indexed.width()) {
-        const QImage colours = indexed.convertToFormat(QImage::Format_RGB32);
-        if (colours.isNull())
-            throw std::bad_alloc();
-        return colours.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    QImage enlarged = indexed.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    if (enlarged.isNull())
-        throw std::bad_alloc();
-    return enlarged;
+    return screen::ToQImage(screen::Load(ending, screen::AsBytes(file), screen::Fitting(choices, FitOf(sizing))));
 }
 
 std::vector<std::uint8_t> PicturePng(QByteArrayView file, std::string_view ending, const screen::Choices& choices,
                                      const Sizing& sizing, bool flash, int level)
 {
     const std::span<const std::byte> bytes = screen::AsBytes(file);
-    const screen::Recognised recognised = screen::Recognise(ending, bytes, choices.formats);
-    const QSize natural(recognised.format->width, recognised.format->height);
-    const QSize size = PictureSize(sizing, natural);
-    if (size.width() % natural.width() == 0 && size == natural * (size.width() / natural.width())) {
-        const int scale = size.width() / natural.width();
-        const screen::IndexedPicture still = screen::DecodeIndexed(recognised, bytes, {choices.colours, false});
-        if (!flash || !screen::Flashes(recognised, bytes, choices.colours))
-            return png::EncodeIndexed(screen::PngView(still), scale, level);
-        const screen::IndexedPicture swapped = screen::DecodeIndexed(recognised, bytes, {choices.colours, true});
-        const std::array frames = {screen::PngView(still), screen::PngView(swapped)};
-        return png::EncodeIndexedAnimation(frames, screen::kFlashMilliseconds, scale, level);
-    }
-    return screen::ToPng(Picture(file, ending, choices, sizing), level);
+    const screen::Request request = screen::Fitting(choices, FitOf(sizing));
+    const screen::Picture still = screen::Load(ending, bytes, request);
+    if (!flash || !still.flashes || !still.isIndexed() || still.indexed.width * still.scale != still.width())
+        return png::Encode(still, level);
+    screen::Request swapped = request;
+    swapped.flashPhase = true;
+    return png::EncodeFlashing(still, screen::Load(ending, bytes, swapped), level);
 }
 
 }  // namespace convert

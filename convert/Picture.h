@@ -1,7 +1,7 @@
 // A screen file as the picture the converter writes, as PNG. Qt Gui only.
 #pragma once
 
-#include "formats.h"
+#include "pipeline.h"
 #include "png.h"
 
 #include <QByteArrayView>
@@ -14,7 +14,7 @@
 
 namespace convert {
 
-// How large the written picture is: the format's picture (`natural`)
+// How large the written picture is: the layout's picture (`natural`)
 // enlarged `scale` times, or, with `fit` above 0, the largest picture of its
 // shape (4:3, square pixels) that fits in fit x fit.
 struct Sizing {
@@ -24,12 +24,12 @@ struct Sizing {
 
 QSize PictureSize(const Sizing& sizing, QSize natural);
 
-// The picture of a file as the recogniser reads it (`ending` the name's
-// ending, `file` its first screen::kReadSize bytes), in its format's
-// palette, enlarged with nearest neighbour; a picture smaller than the
-// format's is smoothed instead (24-bit colour), so that a thumbnail keeps
-// what a nearest-neighbour reduction would drop. FLASH cells are drawn
-// unswapped.
+// The picture of a file as the pipeline reads it (`ending` the name's
+// ending, `file` its first screen::ReadSize(ending) bytes), in its
+// layout's palette, enlarged with sharp pixels; a picture smaller than the
+// layout's is made smaller by area (24-bit colour), so that a thumbnail
+// keeps what a nearest-neighbour reduction would drop. FLASH cells are
+// drawn unswapped.
 QImage Picture(QByteArrayView file, std::string_view ending, const screen::Choices& choices, const Sizing& sizing);
 
 // The same picture as PNG: palette pictures at the smallest bit depth that

@@ -13,18 +13,22 @@
 
 #include "choices_ini.h"
 #include "files_plain.h"
-#include "formats.h"
+#include "pipeline.h"
 
 #include <cstddef>
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 // The bytes a screen's picture needs, taken as the whole file when fewer.
 using Head = std::vector<std::byte>;
+
+// Every file is read as one named as a screen.
+constexpr std::string_view kEnding = "scr";
 
 void Fail(GError** error, GdkPixbufError code, const char* message)
 {
@@ -40,8 +44,7 @@ GdkPixbuf* Picture(const Head& file, GError** error)
     }
     try {
         const screen::Choices choices = screen::ChoicesFromIni(files::ReadUserSettings());
-        const screen::Recognised recognised = screen::Recognise("scr", file, choices.formats);
-        const screen::IndexedPicture picture = screen::DecodeIndexed(recognised, file, {choices.colours, false});
+        const screen::IndexedPicture picture = screen::Load(kEnding, file, screen::Fitting(choices)).indexed;
         GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, picture.width, picture.height);
         if (pixbuf == nullptr) {
             Fail(error, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY, "Not enough memory for a ZX Spectrum screen");
@@ -70,14 +73,15 @@ GdkPixbuf* Picture(const Head& file, GError** error)
 
 void Append(Head& head, const guchar* bytes, std::size_t size)
 {
-    const std::size_t room = screen::kReadSize - std::min(head.size(), screen::kReadSize);
+    const std::size_t readSize = screen::ReadSize(kEnding);
+    const std::size_t room = readSize - std::min(head.size(), readSize);
     const auto* begin = reinterpret_cast<const std::byte*>(bytes);
     head.insert(head.end(), begin, begin + std::min(size, room));
 }
 
 GdkPixbuf* Load(FILE* file, GError** error)
 {
-    Head head(screen::kReadSize);
+    Head head(screen::ReadSize(kEnding));
     const std::size_t read = std::fread(head.data(), 1, head.size(), file);
     if (std::ferror(file)) {
         Fail(error, GDK_PIXBUF_ERROR_FAILED, "Cannot read the ZX Spectrum screen");

@@ -22,13 +22,13 @@ std::string ScrHandler::EndingOf(const QByteArray& format)
 {
     const QByteArray key = format.toLower();
     const std::string ending(key.constData(), static_cast<std::size_t>(key.size()));
-    return IsEnding(ending) ? ending : std::string(screen::ScreenFormat().ending);
+    return IsEnding(ending) ? ending : std::string(screen::ScreenKind().ending);
 }
 
 screen::Choices ScrHandler::ChoicesFor(std::string_view ending, const screen::Choices& saved)
 {
     screen::Choices choices = saved;
-    if (ending != screen::ScreenFormat().ending)
+    if (ending != screen::ScreenKind().ending)
         choices.formats = screen::Formats::All;
     return choices;
 }
@@ -66,12 +66,12 @@ bool ScrHandler::read(QImage* image)
 {
     if (!canRead())
         return false;
-    // A read of fewer than kReadSize bytes is the whole file, whose length
-    // tells the format; bytes past that are part of no picture.
-    constexpr auto kReadSize = static_cast<qsizetype>(screen::kReadSize);
+    // A read of fewer than ReadSize bytes is the whole file, whose length
+    // tells the kind; bytes past that are part of no picture.
+    const auto readSize = static_cast<qsizetype>(screen::ReadSize(ending_));
     QByteArray file;
-    while (file.size() < kReadSize) {
-        const QByteArray more = device()->read(kReadSize - file.size());
+    while (file.size() < readSize) {
+        const QByteArray more = device()->read(readSize - file.size());
         if (!more.isEmpty()) {
             file.append(more);
             continue;
@@ -103,9 +103,9 @@ QVariant ScrHandler::option(ImageOption option) const
     if (option != Size || !device())
         return {};
     // The format, and so the size, depends on the file's length and header.
-    const QByteArray file = device()->peek(static_cast<qint64>(screen::kReadSize));
-    const screen::Format& format = *screen::Recognise(ending_, screen::AsBytes(file), choices_.formats).format;
-    return QSize(format.width, format.height);
+    const QByteArray file = device()->peek(static_cast<qint64>(screen::ReadSize(ending_)));
+    const screen::PictureSize size = screen::Look(ending_, screen::AsBytes(file), choices_.formats).natural;
+    return QSize(size.width, size.height);
 }
 
 bool ScrHandler::supportsOption(ImageOption option) const { return option == Size || option == ImageFormat; }

@@ -1,10 +1,12 @@
 // Screen file formats and palettes.
 //
-// What a file is, decided once for every program from its name's ending, its
-// length and its first bytes (Recognise); its picture as colour indices with
-// the palette that turns them into colours (DecodeIndexed), or as colours
-// straight away (DecodeColours). The 6912-byte screen in the plain colours
-// is what every program shows unless the user chooses otherwise.
+// What a file is, decided once for every program by the table of kinds
+// (kinds.cpp) from its name's ending, its length and its first bytes
+// (Recognise); its picture as colour indices with the palette that turns
+// them into colours (DecodeIndexed), or as colours straight away
+// (DecodeColours); pipeline.h puts these steps together for programs. The
+// 6912-byte screen in the plain colours is what every program shows unless
+// the user chooses otherwise.
 #pragma once
 
 #include "screen.h"
@@ -57,11 +59,11 @@ struct DecodeChoices {
     bool flashPhase = false;
 };
 
-// One layout of screen file.
-struct Format {
+// How bytes become pixels: one way of drawing, which any number of kinds
+// of file may share (layout_*.cpp, one file each).
+struct Layout {
     std::string_view name;  // for tests, benchmarks and messages
-    std::string_view ending;  // the name ending it is read from, lower case, no dot
-    std::size_t length;  // the exact length it takes; 0 for the screen, which takes any
+    std::size_t size;  // the bytes it draws from; the screen pads a shorter body, others are given whole ones
     int width;
     int height;
     // The picture's palette: indices to 0x00RRGGBB.
@@ -74,21 +76,47 @@ struct Format {
     bool (*hasFlash)(std::span<const std::uint8_t> body);
 };
 
-// The screen: the layout of a 6912-byte file, and of any other file whose
-// length or ending names no other format (short files padded, bytes past
-// 6911 ignored).
-const Format& ScreenFormat() noexcept;
+// A kind of file: a row of the table in kinds.cpp, which every program,
+// package and list of endings follows.
+struct Kind {
+    std::string_view name;  // for messages, tests and the samples' folder (tests/read/<name>/)
+    std::string_view ending;  // the name ending it is read from, lower case, no dot
+    std::size_t size;  // the file's exact length, after a wrapper's header; kAnySize: any
+    const Layout* layout;  // how its bytes are drawn, from the first byte on
+    std::string_view description;  // one line, for people
+};
 
-// Every other format, in the order Recognise tries them.
-std::span<const Format* const> OtherFormats() noexcept;
+inline constexpr std::size_t kAnySize = 0;
+
+// Every kind, in the order Recognise tries them; the first is the screen.
+std::span<const Kind> Kinds() noexcept;
+
+// The screen: a 6912-byte file, and any other file whose length or ending
+// names no other kind (short files padded, bytes past 6911 ignored).
+const Kind& ScreenKind() noexcept;
+
+// A header that a file of any kind may carry before its bytes: a wrapper
+// is recognised first, and the rest of the file read as if it stood alone.
+struct Wrapper {
+    std::string_view name;
+    std::size_t headerSize;
+    // Whether `file` (its first bytes) begins with this header, for a file
+    // of `size` bytes in all.
+    bool (*wraps)(std::span<const std::byte> file, std::uint64_t size) noexcept;
+};
+std::span<const Wrapper> Wrappers() noexcept;
 
 // +3DOS: a file saved on a +3 begins with a 128-byte header.
 inline constexpr std::size_t kPlus3DosHeaderSize = 128;
 
-// The longest layout, and how many bytes of a file programs read: a read of
-// this many bytes means a file longer than any layout with its header.
-inline constexpr std::size_t kLongestFormat = 2 * kFileSize;  // two screens
-inline constexpr std::size_t kReadSize = kPlus3DosHeaderSize + kLongestFormat + 1;
+// How many of a file's first bytes programs read for a name with this
+// ending: one more than the longest file, header and all, that a kind of
+// this ending (or the screen) can be, so that a shorter read is the whole
+// file, of known length, and a read of this many bytes a longer file.
+std::size_t ReadSize(std::string_view ending) noexcept;
+
+// The most ReadSize gives for any ending.
+std::size_t LongestReadSize() noexcept;
 
 // A name's ending after its last dot, lower case, when it is short and
 // plain ASCII ("SCR" gives "scr"); otherwise empty. For names in bytes and
@@ -110,16 +138,21 @@ std::string EndingOf(std::basic_string_view<Char> name)
     return ending;
 }
 
-// Whether a file with this ending is a screen file under `formats`: "scr",
-// and with Formats::All every other format's ending too.
+// Whether a file with this ending is a screen file under `formats`, as
+// folders are listed: the screen's ending, and with Formats::All every
+// kind's.
 bool IsScreenEnding(std::string_view ending, Formats formats) noexcept;
 
-// What a file is: the format and where its body starts (after a +3DOS
-// header). `file` is the file's first bytes, at most kReadSize of them:
-// fewer than kReadSize are taken as the whole file, so its exact length.
+// What a file is: its kind and where the kind's bytes start (after a
+// wrapper's header). `file` is the file's first bytes, at most
+// ReadSize(ending) of them: fewer are taken as the whole file, so its exact
+// length. Formats::Screen reads the screen's ending as the screen alone;
+// other endings are read by their own kinds under either choice (the
+// ending says what the file is). A file that no kind takes is a screen.
 struct Recognised {
-    const Format* format;
+    const Kind* kind;
     std::size_t offset;
+    const Layout& layout() const noexcept { return *kind->layout; }
 };
 Recognised Recognise(std::string_view ending, std::span<const std::byte> file, Formats formats) noexcept;
 
@@ -148,16 +181,16 @@ struct IndexedPicture {
     std::vector<Pixel> palette;  // 0x00RRGGBB; every index is below its size
 };
 
-// The bytes of `file` that `recognised` reads: from its offset, at most the
-// format's length (the screen's: kFileSize); file is as for Recognise.
+// The bytes of `file` that `recognised` reads: from its offset, at most its
+// layout's size; file is as for Recognise.
 std::span<const std::uint8_t> Body(const Recognised& recognised, std::span<const std::byte> file) noexcept;
 
 IndexedPicture DecodeIndexed(const Recognised& recognised, std::span<const std::byte> file,
                              const DecodeChoices& choices);
 
-// The picture's pixels, format.width x format.height, each 0xTTRRGGBB with
-// the top byte `top`. The screen in plain colours takes the decoder's fast
-// paths. Throws std::bad_alloc when a format's working memory runs out.
+// The picture's pixels, layout().width x layout().height, each 0xTTRRGGBB
+// with the top byte `top`. The screen in plain colours takes the decoder's
+// fast paths. Throws std::bad_alloc when a layout's working memory runs out.
 void DecodeColours(const Recognised& recognised, std::span<const std::byte> file, const DecodeChoices& choices,
                    TopByte top, std::span<Pixel> out);
 

@@ -1,23 +1,16 @@
 #include "ScreenPng.h"
 
+#include "picture_png.h"
 #include "screen_qt.h"
 
 #include <new>
 
 namespace screen {
 
-png::IndexedPicture PngView(const IndexedPicture& picture)
-{
-    return {picture.width, picture.height, picture.indices.data(), static_cast<std::size_t>(picture.width),
-            picture.palette};
-}
-
 std::vector<std::uint8_t> ToPng(FileBytes file, std::string_view ending, const Choices& choices, int scale,
                                 int level)
 {
-    const IndexedPicture picture =
-        DecodeIndexed(Recognise(ending, AsBytes(file), choices.formats), AsBytes(file), {choices.colours, false});
-    return png::EncodeIndexed(PngView(picture), scale, level);
+    return png::Encode(Load(ending, AsBytes(file), Fitting(choices, {scale, 0})), level);
 }
 
 std::vector<std::uint8_t> ToPng(const QImage& picture, int level)

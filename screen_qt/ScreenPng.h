@@ -15,11 +15,8 @@
 
 namespace screen {
 
-// The encoder's view of a decoded picture.
-png::IndexedPicture PngView(const IndexedPicture& picture);
-
-// The picture of a file (as ToIndexedQImage reads it, FLASH cells
-// unswapped) enlarged `scale` times, as PNG. Throws as png::EncodeIndexed.
+// The picture of a file (as the pipeline reads it, FLASH cells unswapped)
+// enlarged `scale` times, as PNG. Throws as png::EncodeIndexed.
 std::vector<std::uint8_t> ToPng(FileBytes file, std::string_view ending, const Choices& choices, int scale = 1,
                                 int level = png::kDefaultLevel);
 

@@ -2,7 +2,9 @@
 
 #include <QVector>
 
+#include <algorithm>
 #include <new>
+#include <utility>
 #include <span>
 
 namespace screen {
@@ -20,25 +22,26 @@ QImage ToQImage(FileBytes file)
     return picture;
 }
 
-QImage ToQImage(FileBytes file, std::string_view ending, const Choices& choices, bool flashPhase)
+namespace {
+
+void Release(void* pixels) { delete static_cast<std::vector<Pixel>*>(pixels); }
+
+QImage ColourImage(std::vector<Pixel> pixels, int width, int height)
 {
-    const Recognised recognised = Recognise(ending, AsBytes(file), choices.formats);
-    const Format& format = *recognised.format;
-    QImage picture(format.width, format.height, QImage::Format_RGB32);
-    if (picture.isNull())
+    // The QImage owns the pixels, handed over without a copy; every width
+    // is a whole number of 32-bit pixels, so rows need no padding.
+    auto* owned = new std::vector<Pixel>(std::move(pixels));
+    QImage picture(reinterpret_cast<uchar*>(owned->data()), width, height,
+                   static_cast<qsizetype>(width) * qsizetype{sizeof(Pixel)}, QImage::Format_RGB32, Release, owned);
+    if (picture.isNull()) {
+        Release(owned);
         throw std::bad_alloc();
-    // Every format's width is a multiple of 8 pixels: rows have no padding.
-    Q_ASSERT(picture.bytesPerLine() == qsizetype{format.width} * qsizetype{sizeof(Pixel)});
-    const std::span<Pixel> pixels(reinterpret_cast<Pixel*>(picture.bits()),
-                                  static_cast<std::size_t>(format.width) * static_cast<std::size_t>(format.height));
-    DecodeColours(recognised, AsBytes(file), {choices.colours, flashPhase}, TopByte::Opaque, pixels);
+    }
     return picture;
 }
 
-QImage ToIndexedQImage(FileBytes file, std::string_view ending, const Choices& choices)
+QImage IndexedImage(const IndexedPicture& decoded, int scale)
 {
-    const IndexedPicture decoded =
-        DecodeIndexed(Recognise(ending, AsBytes(file), choices.formats), AsBytes(file), {choices.colours, false});
     QImage picture(decoded.width, decoded.height, QImage::Format_Indexed8);
     if (picture.isNull())
         throw std::bad_alloc();
@@ -50,7 +53,37 @@ QImage ToIndexedQImage(FileBytes file, std::string_view ending, const Choices& c
     const auto width = static_cast<std::size_t>(decoded.width);
     for (int y = 0; y < decoded.height; ++y)
         std::copy_n(decoded.indices.data() + static_cast<std::size_t>(y) * width, width, picture.scanLine(y));
-    return picture;
+    if (scale == 1)
+        return picture;
+    // A whole multiple: nearest neighbour repeats each pixel exactly.
+    QImage enlarged = picture.scaled(decoded.width * scale, decoded.height * scale, Qt::IgnoreAspectRatio,
+                                     Qt::FastTransformation);
+    if (enlarged.isNull())
+        throw std::bad_alloc();
+    return enlarged;
+}
+
+}  // namespace
+
+QImage ToQImage(Picture picture)
+{
+    if (picture.isIndexed())
+        return IndexedImage(picture.indexed, picture.scale);
+    for (Pixel& pixel : picture.colours)
+        pixel |= static_cast<Pixel>(TopByte::Opaque);
+    return ColourImage(std::move(picture.colours), picture.colourWidth, picture.colourHeight);
+}
+
+QImage ToQImage(FileBytes file, std::string_view ending, const Choices& choices, bool flashPhase)
+{
+    Picture picture = Load(ending, AsBytes(file),
+                           InColours(choices, flashPhase, TopByte::Opaque));
+    return ColourImage(std::move(picture.colours), picture.colourWidth, picture.colourHeight);
+}
+
+QImage ToIndexedQImage(FileBytes file, std::string_view ending, const Choices& choices)
+{
+    return IndexedImage(Load(ending, AsBytes(file), Fitting(choices)).indexed, 1);
 }
 
 }  // namespace screen

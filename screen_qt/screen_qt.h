@@ -4,6 +4,7 @@
 
 #include "file_bytes.h"
 #include "formats.h"
+#include "pipeline.h"
 #include "screen.h"
 
 #include <QImage>
@@ -17,9 +18,15 @@ namespace screen {
 // Throws std::bad_alloc when the image cannot be allocated.
 QImage ToQImage(FileBytes file);
 
-// The picture of a file of any format, as Recognise reads it: `ending` is
-// the name's ending (EndingOf), `file` its first kReadSize bytes or all of
-// a shorter file. QImage::Format_RGB32, the format's size. Throws
+// A picture from the pipeline as a QImage: a palette picture as
+// QImage::Format_Indexed8 (opaque colours), enlarged `scale` times; a
+// colour picture as QImage::Format_RGB32 (its pixels' top byte made
+// opaque). Throws std::bad_alloc.
+QImage ToQImage(Picture picture);
+
+// The picture of a file of any kind, as the pipeline reads it: `ending` is
+// the name's ending (EndingOf), `file` its first ReadSize(ending) bytes or
+// all of a shorter file. QImage::Format_RGB32, the layout's size. Throws
 // std::bad_alloc.
 QImage ToQImage(FileBytes file, std::string_view ending, const Choices& choices, bool flashPhase = false);
 

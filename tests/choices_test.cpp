@@ -8,6 +8,7 @@
 #include "Unit1.h"
 #include "screen_qt.h"
 #include "support/ClosedFormImage.h"
+#include "support/SampleKind.h"
 #include "support/ViewerTestSupport.h"
 
 #include <QClipboard>
@@ -212,8 +213,7 @@ private slots:
                     const QFileInfo sample(samples.next());
                     if (sample.suffix() == "png" || sample.suffix() == "py")
                         continue;
-                    const std::string format =
-                        formats == screen::Formats::All ? sample.dir().dirName().toStdString() : "screen";
+                    const std::string format = SampleReadAs(sample.filePath(), formats);
                     form.Open(files::FromText(sample.filePath()));
                     WaitUntilListed(form);
                     QFile file(sample.filePath());

@@ -2,12 +2,14 @@
 // pictures (<name>.plain.png, <name>.spectrum.png, made from the closed
 // form), read through the Qt adapter, the converter and the image plugin.
 // Folder "screen" holds files that every choice reads as the screen; the
-// others, files read as that format once every format is chosen.
+// others, files read as that format: ".scr" files once every format is
+// chosen, files of other endings under either choice.
 //
 // formats_read_test --write-expected writes the expected pictures anew.
 #include "SavedChoices.h"
 #include "screen_qt.h"
 #include "support/ClosedFormImage.h"
+#include "support/SampleKind.h"
 #include "support/Emulation.h"
 
 #include <QCoreApplication>
@@ -91,11 +93,7 @@ QString ExpectedPath(const Sample& sample, screen::Colours colours)
 constexpr screen::Colours kColours[] = {screen::Colours::Plain, screen::Colours::Spectrum};
 constexpr screen::Formats kFormats[] = {screen::Formats::Screen, screen::Formats::All};
 
-// What the sample is read as under `formats`.
-std::string ReadAs(const Sample& sample, screen::Formats formats)
-{
-    return formats == screen::Formats::All ? sample.format : "screen";
-}
+std::string ReadAs(const Sample& sample, screen::Formats formats) { return SampleReadAs(sample.path, formats); }
 
 std::string Trace(const Sample& sample, screen::Colours colours, screen::Formats formats)
 {
@@ -107,9 +105,9 @@ TEST(Samples, CoverEveryFormat)
     std::set<std::string> folders;
     for (const Sample& sample : Samples())
         folders.insert(sample.format);
-    std::set<std::string> formats = {"screen"};
-    for (const screen::Format* format : screen::OtherFormats())
-        formats.insert(std::string(format->name));
+    std::set<std::string> formats;
+    for (const screen::Kind& kind : screen::Kinds())
+        formats.insert(std::string(kind.name));
     EXPECT_EQ(folders, formats);
 }
 

@@ -49,30 +49,47 @@ Bytes WithPlus3DosHeader(const Bytes& body, int spoil = -1)
 
 std::string FormatOf(const std::string& ending, const Bytes& file, Formats formats)
 {
-    return std::string(screen::Recognise(ending, AsBytes(file), formats).format->name);
+    return std::string(screen::Recognise(ending, AsBytes(file), formats).kind->name);
 }
 
 TEST(Recognise, ByEndingAndExactLength)
 {
+    // The screen choice reads ".scr" as the screen alone; other endings say
+    // what a file is under either choice.
     struct Case {
         std::string ending;
         std::size_t length;
         std::string all;  // read as, with every format
+        std::string screenChoice;  // read as, with the screen alone chosen
     };
     const std::vector<Case> cases = {
-        {"scr", 6912, "screen"},          {"scr", 6911, "screen"},          {"scr", 6913, "screen"},
-        {"scr", 0, "screen"},             {"scr", 6976, "ulaplus"},         {"scr", 6975, "screen"},
-        {"scr", 6977, "screen"},          {"scr", 12288, "timex-hicolour"}, {"scr", 12289, "timex-hires"},
-        {"scr", 12290, "screen"},         {"mlt", 12288, "multicolour-8x1"}, {"mlt", 12289, "screen"},
-        {"mlt", 6912, "screen"},          {"ifl", 9216, "multicolour-8x2"}, {"ifl", 9215, "screen"},
-        {"img", 13824, "gigascreen"},     {"img", 13825, "screen"},         {"img", 6912, "screen"},
-        {"", 6976, "screen"},             {"dat", 12288, "screen"},         {"mlt", 6976, "screen"},
-        {"scr", screen::kReadSize, "screen"},
+        {"scr", 6912, "screen", "screen"},
+        {"scr", 6911, "screen", "screen"},
+        {"scr", 6913, "screen", "screen"},
+        {"scr", 0, "screen", "screen"},
+        {"scr", 6976, "ulaplus", "screen"},
+        {"scr", 6975, "screen", "screen"},
+        {"scr", 6977, "screen", "screen"},
+        {"scr", 12288, "timex-hicolour", "screen"},
+        {"scr", 12289, "timex-hires", "screen"},
+        {"scr", 12290, "screen", "screen"},
+        {"mlt", 12288, "multicolour-8x1", "multicolour-8x1"},
+        {"mlt", 12289, "screen", "screen"},
+        {"mlt", 6912, "screen", "screen"},
+        {"ifl", 9216, "multicolour-8x2", "multicolour-8x2"},
+        {"ifl", 9215, "screen", "screen"},
+        {"img", 13824, "gigascreen", "gigascreen"},
+        {"img", 13825, "screen", "screen"},
+        {"img", 6912, "screen", "screen"},
+        {"", 6976, "screen", "screen"},
+        {"dat", 12288, "screen", "screen"},
+        {"mlt", 6976, "screen", "screen"},
+        {"scr", screen::ReadSize("scr"), "screen", "screen"},
     };
     for (const Case& c : cases) {
         const Bytes file(c.length, 0x38);
         EXPECT_EQ(FormatOf(c.ending, file, Formats::All), c.all) << c.ending << " " << c.length;
-        EXPECT_EQ(FormatOf(c.ending, file, Formats::Screen), "screen") << c.ending << " " << c.length;
+        EXPECT_EQ(FormatOf(c.ending, file, Formats::Screen), c.screenChoice) << c.ending << " " << c.length;
     }
 }
 
@@ -98,12 +115,12 @@ TEST(Recognise, Plus3DosHeader)
     for (const Formats formats : {Formats::Screen, Formats::All}) {
         const screen::Recognised valid = screen::Recognise("scr", AsBytes(WithPlus3DosHeader(screenBody)), formats);
         EXPECT_EQ(valid.offset, 128u);
-        EXPECT_EQ(valid.format->name, "screen");
+        EXPECT_EQ(valid.kind->name, "screen");
     }
     const screen::Recognised ulaplus =
         screen::Recognise("scr", AsBytes(WithPlus3DosHeader(RandomBytes(6976, 2))), Formats::All);
     EXPECT_EQ(ulaplus.offset, 128u);
-    EXPECT_EQ(ulaplus.format->name, "ulaplus");
+    EXPECT_EQ(ulaplus.kind->name, "ulaplus");
     EXPECT_EQ(FormatOf("img", WithPlus3DosHeader(RandomBytes(13824, 3)), Formats::All), "gigascreen");
 
     // Signature, the 0x1A byte, each length byte, the checksum, and a byte
@@ -134,7 +151,7 @@ closed_form::Picture Indexed(const screen::Recognised& recognised, const Bytes& 
 closed_form::Picture Coloured(const screen::Recognised& recognised, const Bytes& file,
                               const screen::DecodeChoices& choices, screen::TopByte top)
 {
-    closed_form::Picture picture{recognised.format->width, recognised.format->height, {}};
+    closed_form::Picture picture{recognised.layout().width, recognised.layout().height, {}};
     picture.pixels.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height));
     screen::DecodeColours(recognised, AsBytes(file), choices, top, picture.pixels);
     if (top == screen::TopByte::Opaque)
@@ -189,7 +206,7 @@ TEST_P(Decode, EveryFormatEqualsTheClosedForm)
         for (int n = 0; n < 4; ++n) {
             const Bytes file = n == 3 ? WithPlus3DosHeader(RandomBytes(c.length, ++seed)) : RandomBytes(c.length, ++seed);
             const screen::Recognised recognised = screen::Recognise(c.ending, AsBytes(file), Formats::All);
-            ASSERT_EQ(recognised.format->name, c.format);
+            ASSERT_EQ(recognised.kind->name, c.format);
             for (const Colours colours : {Colours::Plain, Colours::Spectrum})
                 for (const bool phase : {false, true}) {
                     SCOPED_TRACE(c.format + " " + std::to_string(c.length) + " " + std::string(screen::Name(colours)) +

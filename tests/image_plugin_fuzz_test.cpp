@@ -1,8 +1,8 @@
 // The image plugin on every length from empty to past the longest file it
 // reads, with random content, by each name and by content, in the saved
 // choices of the test's own: no crash (the sanitizer build runs this), by
-// name the Qt adapter's picture of at most screen::kReadSize bytes with no
-// more read, and a claim by content exactly when the recogniser's content
+// name the Qt adapter's picture of at most screen::ReadSize(ending) bytes
+// with no more read, and a claim by content exactly when the recogniser's content
 // rule says so.
 #include "SavedChoices.h"
 #include "screen_qt.h"
@@ -19,10 +19,19 @@
 #include <array>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
-constexpr std::array kEndings = {"scr", "mlt", "ifl", "img"};
+// Every ending of the table of kinds, once each.
+std::vector<std::string> Endings()
+{
+    std::vector<std::string> endings;
+    for (const screen::Kind& kind : screen::Kinds())
+        if (std::find(endings.begin(), endings.end(), kind.ending) == endings.end())
+            endings.emplace_back(kind.ending);
+    return endings;
+}
 
 constexpr std::array kChoices = {
     screen::Choices{screen::Colours::Plain, screen::Formats::Screen},
@@ -33,9 +42,9 @@ constexpr std::array kChoices = {
 
 bool IsFormatLength(qsizetype size)
 {
-    const auto formats = screen::OtherFormats();
-    return std::any_of(formats.begin(), formats.end(),
-                       [size](const screen::Format* format) { return static_cast<qsizetype>(format->length) == size; });
+    const auto kinds = screen::Kinds();
+    return std::any_of(kinds.begin(), kinds.end(),
+                       [size](const screen::Kind& kind) { return static_cast<qsizetype>(kind.size) == size; });
 }
 
 // Each length is read by one name in turn, and at a format's exact length
@@ -43,10 +52,11 @@ bool IsFormatLength(qsizetype size)
 // waits for the disk).
 TEST(ImagePluginFuzz, EveryLengthWithRandomContent)
 {
-    constexpr auto kReadSize = static_cast<qsizetype>(screen::kReadSize);
+    const std::vector<std::string> endings = Endings();
+    const auto longest = static_cast<qsizetype>(screen::LongestReadSize());
     std::mt19937 random(2024);
     int claimed = 0;
-    for (qsizetype size = 0; size <= kReadSize + 1; ++size) {
+    for (qsizetype size = 0; size <= longest + 1; ++size) {
         QByteArray file(size, '\0');
         for (char& byte : file)
             byte = static_cast<char>(random() & 0xFF);
@@ -60,18 +70,18 @@ TEST(ImagePluginFuzz, EveryLengthWithRandomContent)
         const screen::Choices saved = kChoices[turn / kRun % kChoices.size()];
         if (turn % kRun == 0)
             screen::SaveChoices(saved);
-        for (std::size_t e = 0; e < kEndings.size(); ++e) {
-            if (turn % kEndings.size() != e && !IsFormatLength(size))
+        for (std::size_t e = 0; e < endings.size(); ++e) {
+            if (turn % endings.size() != e && !IsFormatLength(size))
                 continue;
-            const std::string ending = kEndings[e];
-            const screen::Choices readIn = {saved.colours, ending == "scr" ? saved.formats : screen::Formats::All};
+            const std::string& ending = endings[e];
+            const auto readSize = static_cast<qsizetype>(screen::ReadSize(ending));
             QBuffer named;
             named.setData(file);
             named.open(QIODevice::ReadOnly);
             QImageReader byName(&named, ending.c_str());
-            ASSERT_EQ(byName.read(), screen::ToQImage(file.left(kReadSize), ending, readIn))
+            ASSERT_EQ(byName.read(), screen::ToQImage(file.left(readSize), ending, saved))
                 << "size " << size << ", " << ending;
-            ASSERT_LE(named.pos(), kReadSize) << "size " << size << ", " << ending;
+            ASSERT_LE(named.pos(), readSize) << "size " << size << ", " << ending;
         }
 
         QBuffer unnamed;

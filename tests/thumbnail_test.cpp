@@ -1,8 +1,8 @@
 // Thumbnails: shrinking by area on small pictures worked by hand, and a
 // screen's thumbnail at the sizes file managers ask for, read back by Qt's
 // PNG reader against the decoder's picture.
-#include "Shrink.h"
 #include "Thumbnail.h"
+#include "fit.h"
 #include "screen.h"
 
 #include <QImage>
@@ -15,8 +15,8 @@
 
 namespace {
 
-using thumbnail::Colour;
-using thumbnail::ShrinkByArea;
+using Colour = screen::Pixel;
+using screen::ShrinkByArea;
 
 struct ShrinkCase {
     const char* what;

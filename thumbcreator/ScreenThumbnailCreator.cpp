@@ -1,11 +1,11 @@
 // Thumbnails of screen files for KDE: the plugin that KIO's thumbnail
 // worker loads for image/x-zx-spectrum-screen, for Dolphin and every
-// KIO::PreviewJob. The picture is the thumbnailer's (thumbnail/), in the
-// colours and formats saved in the window. Not cached by KIO
+// KIO::PreviewJob. The picture is the one orvane-thumbnailer writes (the
+// same pipeline and fit), in the colours and formats saved in the window. Not cached by KIO
 // ("CacheThumbnail": false): a cached one would keep the colours it was
 // made in until the file changed.
 #include "SavedChoices.h"
-#include "Thumbnail.h"
+#include "screen_qt.h"
 
 #include <KIO/ThumbnailCreator>
 #include <KPluginFactory>
@@ -27,11 +27,11 @@
 namespace {
 
 // The width of the largest picture of naturalWidth x naturalHeight's shape
-// (as thumbnail::Fitted makes it) that fits in `target`.
+// (as screen::Fitted makes it) that fits in `target`.
 int FittingWidth(QSize target, int naturalWidth, int naturalHeight)
 {
     const int byHeight = ((target.height() + 1) * naturalWidth - 1) / naturalHeight;
-    return std::clamp(std::min(target.width(), byHeight), thumbnail::kMinSize, thumbnail::kMaxSize);
+    return std::clamp(std::min(target.width(), byHeight), screen::kMinFitSize, screen::kMaxFitSize);
 }
 
 }  // namespace
@@ -53,21 +53,19 @@ KIO::ThumbnailResult ScreenThumbnailCreator::create(const KIO::ThumbnailRequest&
     QFile file(info.filePath());
     if (!info.isFile() || !file.open(QIODevice::ReadOnly))
         return KIO::ThumbnailResult::fail();
-    const QByteArray bytes = file.read(static_cast<qint64>(screen::kReadSize));
+    const QByteArray name = QFile::encodeName(info.fileName());
+    const std::string ending = screen::EndingOf(std::string_view(name.constData(), static_cast<std::size_t>(name.size())));
+    const QByteArray bytes = file.read(static_cast<qint64>(screen::ReadSize(ending)));
     if (file.error() != QFileDevice::NoError)
         return KIO::ThumbnailResult::fail();
 
     try {
-        const std::span<const std::byte> screenFile =
-            std::as_bytes(std::span(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-        const QByteArray name = QFile::encodeName(info.fileName());
-        const std::string ending =
-            screen::EndingOf(std::string_view(name.constData(), static_cast<std::size_t>(name.size())));
+        const std::span<const std::byte> head = screen::AsBytes(bytes);
         const screen::Choices choices = screen::SavedChoices();
-        const screen::Format& format = *screen::Recognise(ending, screenFile, choices.formats).format;
-        const std::vector<std::uint8_t> png = thumbnail::Png(
-            screenFile, ending, choices, FittingWidth(request.targetSize(), format.width, format.height));
-        const QImage picture = QImage::fromData(png.data(), static_cast<int>(png.size()), "PNG");
+        const screen::PictureSize natural = screen::Look(ending, head, choices.formats).natural;
+        const int size = FittingWidth(request.targetSize(), natural.width, natural.height);
+        // The picture orvane-thumbnailer writes at this size, handed over as it is.
+        const QImage picture = screen::ToQImage(screen::Load(ending, head, screen::Fitting(choices, {1, size})));
         return picture.isNull() ? KIO::ThumbnailResult::fail() : KIO::ThumbnailResult::pass(picture);
     } catch (const std::exception&) {
         // Out of memory: the worker goes on with other files.

@@ -1,7 +1,7 @@
 // A screen file's thumbnail as PNG: plain C++, no Qt.
 #pragma once
 
-#include "formats.h"
+#include "pipeline.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,24 +12,13 @@
 namespace thumbnail {
 
 // The sizes a thumbnail may be asked for, as orvane-convert's --size.
-inline constexpr int kMinSize = 4;
-inline constexpr int kMaxSize = 4096;
+inline constexpr int kMinSize = screen::kMinFitSize;
+inline constexpr int kMaxSize = screen::kMaxFitSize;
 
-struct Size {
-    int width = 0;
-    int height = 0;
-};
-
-// A picture of naturalWidth x naturalHeight (wider than high, as every
-// format) made `size` wide, keeping its shape.
-Size Fitted(int naturalWidth, int naturalHeight, int size);
-
-// The picture of a screen file (its first screen::kReadSize bytes, named
-// with `ending`) fitted to `size` as PNG, FLASH cells unswapped: enlarged
-// with sharp pixels, shrunk by area (ShrinkByArea). A size a whole number
-// of times the picture's is a palette PNG, as orvane-convert writes it.
-// Throws std::invalid_argument for a size outside kMinSize to kMaxSize,
-// std::bad_alloc.
+// The picture of a file (its first screen::ReadSize(ending) bytes) made
+// `size` wide as the pipeline fits it, as PNG, FLASH cells unswapped: the
+// PNG orvane-convert --size writes. Throws std::invalid_argument for a size
+// outside kMinSize to kMaxSize, std::bad_alloc.
 std::vector<std::uint8_t> Png(std::span<const std::byte> file, std::string_view ending, const screen::Choices& choices,
                               int size);
 

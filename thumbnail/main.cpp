@@ -104,9 +104,9 @@ int main(int argc, char* argv[])
     const files::NativeString& output = paths[1];
 
     try {
-        std::vector<std::byte> file(screen::kReadSize);
-        file.resize(files::ReadPrefixInto(input, file));
         const std::string ending = screen::EndingOf(files::NativeView(files::SplitPath(input).name));
+        std::vector<std::byte> file(screen::ReadSize(ending));
+        file.resize(files::ReadPrefixInto(input, file));
         const std::vector<std::uint8_t> png =
             thumbnail::Png(file, ending, screen::ChoicesFromIni(files::ReadUserSettings()), size);
         files::WriteInPlace(output, std::as_bytes(std::span(png)));

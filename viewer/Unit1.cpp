@@ -120,7 +120,8 @@ void TForm1::Show(files::NativeString path)
     StartReadingNotice(path);
     reading_.Start(
         [path = std::move(path), read = fileRead_]() mutable {
-            const auto size = static_cast<qsizetype>(screen::kReadSize);
+            const std::string ending = screen::EndingOf(files::NativeView(files::SplitPath(path).name));
+            const auto size = static_cast<qsizetype>(screen::ReadSize(ending));
             QByteArray bytes = read ? read(path, size) : files::ReadPrefix(path, size);
             return ReadFile{std::move(path), std::move(bytes)};
         },
@@ -151,10 +152,8 @@ void TForm1::ShowAgain()
 void TForm1::FindFlashCells()
 {
     flashFrame_ = QImage();
-    const screen::Recognised recognised =
-        screen::Recognise(shownEnding_, screen::AsBytes(shownFile_), Choices().formats);
     hasFlashCells_ =
-        !Image1->Picture().isNull() && screen::Flashes(recognised, screen::AsBytes(shownFile_), Choices().colours);
+        !Image1->Picture().isNull() && screen::Flashes(shownEnding_, screen::AsBytes(shownFile_), Choices());
     StartOrStopFlashing();
 }
 

@@ -133,8 +133,8 @@ bool HasFlash(std::span<const std::uint8_t> body)
 
 }  // namespace
 
-extern const Format kGigascreen;
-constexpr Format kGigascreen{"gigascreen", "img", 2 * kFileSize, kWidth, kHeight,
+extern const Layout kGigascreen;
+constexpr Layout kGigascreen{"gigascreen", 2 * kFileSize, kWidth, kHeight,
                              Palette, DecodeIndices, DecodeColours, HasFlash};
 
 }  // namespace screen::detail

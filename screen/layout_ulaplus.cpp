@@ -50,8 +50,8 @@ bool NeverFlashes(std::span<const std::uint8_t>) { return false; }
 
 }  // namespace
 
-extern const Format kUlaPlus;
-constexpr Format kUlaPlus{"ulaplus", "scr", kFileSize + kPaletteSize, kWidth, kHeight,
+extern const Layout kUlaPlus;
+constexpr Layout kUlaPlus{"ulaplus", kFileSize + kPaletteSize, kWidth, kHeight,
                           Palette, DecodeIndices, DecodeColours, NeverFlashes};
 
 }  // namespace screen::detail

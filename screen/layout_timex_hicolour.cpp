@@ -9,12 +9,12 @@ namespace {
 
 std::size_t BesidePixels(int y) { return kPixelMapSize + PixelRowOffset(y); }
 
-using Layout = AttributedLayout<BesidePixels>;
+using Cells = AttributedLayout<BesidePixels>;
 
 }  // namespace
 
-extern const Format kTimexHiColour;
-constexpr Format kTimexHiColour{"timex-hicolour", "scr", 2 * kPixelMapSize, kWidth, kHeight,
-                                BasePaletteOf, Layout::DecodeIndices, Layout::DecodeColours, Layout::HasFlash};
+extern const Layout kTimexHiColour;
+constexpr Layout kTimexHiColour{"timex-hicolour", 2 * kPixelMapSize, kWidth, kHeight,
+                                BasePaletteOf, Cells::DecodeIndices, Cells::DecodeColours, Cells::HasFlash};
 
 }  // namespace screen::detail

@@ -73,8 +73,8 @@ bool NeverFlashes(std::span<const std::uint8_t>) { return false; }
 
 }  // namespace
 
-extern const Format kTimexHiRes;
-constexpr Format kTimexHiRes{"timex-hires", "scr", kColourByte + 1, kHiResWidth, kHiResHeight,
+extern const Layout kTimexHiRes;
+constexpr Layout kTimexHiRes{"timex-hires", kColourByte + 1, kHiResWidth, kHiResHeight,
                              BasePaletteOf, DecodeIndices, DecodeColours, NeverFlashes};
 
 }  // namespace screen::detail

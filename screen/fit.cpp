@@ -1,10 +1,10 @@
-#include "Shrink.h"
+#include "fit.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <stdexcept>
 
-namespace thumbnail {
+namespace screen {
 
 namespace {
 
@@ -33,13 +33,13 @@ std::vector<Span> Spans(std::size_t from, std::size_t to)
 
 // One old row's red, green and blue sums for each new column, weighted
 // `width` times over.
-void SumAcross(const Colour* row, const std::vector<Span>& across, std::vector<std::uint32_t>& sums)
+void SumAcross(const Pixel* row, const std::vector<Span>& across, std::vector<std::uint32_t>& sums)
 {
     std::uint32_t* out = sums.data();
     for (const Span& span : across) {
         std::uint32_t red = 0, green = 0, blue = 0;
         for (std::size_t k = 0; k < span.weights.size(); ++k) {
-            const Colour colour = row[span.first + k];
+            const Pixel colour = row[span.first + k];
             red += span.weights[k] * ((colour >> 16) & 0xFF);
             green += span.weights[k] * ((colour >> 8) & 0xFF);
             blue += span.weights[k] * (colour & 0xFF);
@@ -52,7 +52,36 @@ void SumAcross(const Colour* row, const std::vector<Span>& across, std::vector<s
 
 }  // namespace
 
-std::vector<Colour> ShrinkByArea(std::span<const Colour> pixels, int width, int height, int toWidth, int toHeight)
+PictureSize Fitted(PictureSize natural, const Fit& fit) noexcept
+{
+    if (fit.size > 0)
+        return {fit.size, std::max(1, fit.size * natural.height / natural.width)};
+    return {natural.width * fit.scale, natural.height * fit.scale};
+}
+
+int WholeScale(PictureSize natural, PictureSize fitted) noexcept
+{
+    const int scale = fitted.width / natural.width;
+    return scale > 0 && fitted == PictureSize{natural.width * scale, natural.height * scale} ? scale : 0;
+}
+
+IndexedPicture Enlarged(const IndexedPicture& picture, PictureSize size)
+{
+    IndexedPicture enlarged{size.width, size.height, {}, picture.palette};
+    enlarged.indices.resize(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
+    std::uint8_t* out = enlarged.indices.data();
+    for (int y = 0; y < size.height; ++y) {
+        const std::uint8_t* row = picture.indices.data() +
+                                  static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.height) /
+                                      static_cast<std::size_t>(size.height) * static_cast<std::size_t>(picture.width);
+        for (int x = 0; x < size.width; ++x)
+            *out++ = row[static_cast<std::size_t>(x) * static_cast<std::size_t>(picture.width) /
+                         static_cast<std::size_t>(size.width)];
+    }
+    return enlarged;
+}
+
+std::vector<Pixel> ShrinkByArea(std::span<const Pixel> pixels, int width, int height, int toWidth, int toHeight)
 {
     // Up to 65536 wide, a row's sums fit 32 bits.
     if (width < 1 || height < 1 || toWidth < 1 || toHeight < 1 || toWidth > width || toHeight > height ||
@@ -70,7 +99,7 @@ std::vector<Colour> ShrinkByArea(std::span<const Colour> pixels, int width, int 
     const std::uint64_t whole = static_cast<std::uint64_t>(w) * h;
     std::vector<std::uint32_t> rowSums(newW * 3);
     std::vector<std::uint64_t> sums(newW * 3);
-    std::vector<Colour> shrunk(newW * newH);
+    std::vector<Pixel> shrunk(newW * newH);
     for (std::size_t y = 0; y < newH; ++y) {
         std::fill(sums.begin(), sums.end(), 0);
         for (std::size_t k = 0; k < down[y].weights.size(); ++k) {
@@ -79,13 +108,13 @@ std::vector<Colour> ShrinkByArea(std::span<const Colour> pixels, int width, int 
                 sums[i] += std::uint64_t{down[y].weights[k]} * rowSums[i];
         }
         for (std::size_t x = 0; x < newW; ++x) {
-            Colour colour = 0;
+            Pixel colour = 0;
             for (std::size_t c = 0; c < 3; ++c)
-                colour = colour << 8 | static_cast<Colour>((sums[x * 3 + c] + whole / 2) / whole);
+                colour = colour << 8 | static_cast<Pixel>((sums[x * 3 + c] + whole / 2) / whole);
             shrunk[y * newW + x] = colour;
         }
     }
     return shrunk;
 }
 
-}  // namespace thumbnail
+}  // namespace screen

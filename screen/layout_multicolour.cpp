@@ -15,11 +15,11 @@ using Ifl = AttributedLayout<EveryTwoRows>;
 
 }  // namespace
 
-extern const Format kMultiColour8x1;
-extern const Format kMultiColour8x2;
-constexpr Format kMultiColour8x1{"multicolour-8x1", "mlt", kPixelMapSize + kHeight * kBytesPerRow, kWidth, kHeight,
+extern const Layout kMultiColour8x1;
+extern const Layout kMultiColour8x2;
+constexpr Layout kMultiColour8x1{"multicolour-8x1", kPixelMapSize + kHeight * kBytesPerRow, kWidth, kHeight,
                                  BasePaletteOf, Mlt::DecodeIndices, Mlt::DecodeColours, Mlt::HasFlash};
-constexpr Format kMultiColour8x2{"multicolour-8x2", "ifl", kPixelMapSize + kHeight / 2 * kBytesPerRow, kWidth, kHeight,
+constexpr Layout kMultiColour8x2{"multicolour-8x2", kPixelMapSize + kHeight / 2 * kBytesPerRow, kWidth, kHeight,
                                  BasePaletteOf, Ifl::DecodeIndices, Ifl::DecodeColours, Ifl::HasFlash};
 
 }  // namespace screen::detail

@@ -13,12 +13,12 @@ using File = std::array<std::uint8_t, kFileSize>;
 
 std::size_t CellAttributes(int y) { return AttributeRowOffset(y); }
 
-using Layout = AttributedLayout<CellAttributes>;
+using Cells = AttributedLayout<CellAttributes>;
 
 void DecodeIndices(std::span<const std::uint8_t> body, const DecodeChoices& choices, std::uint8_t* out)
 {
     File padded;
-    Layout::DecodeIndices({CompleteScreen(body, padded), kFileSize}, choices, out);
+    Cells::DecodeIndices({CompleteScreen(body, padded), kFileSize}, choices, out);
 }
 
 // The plain colours are the decoder's own, on its fastest path.
@@ -29,22 +29,17 @@ void DecodeColours(std::span<const std::uint8_t> body, const DecodeChoices& choi
     if (choices.colours == Colours::Plain)
         FastestDecodePath()(file, out, top);
     else
-        Layout::DecodeColours({file, kFileSize}, choices, top, out);
+        Cells::DecodeColours({file, kFileSize}, choices, top, out);
 }
 
 bool HasFlash(std::span<const std::uint8_t> body)
 {
-    return Layout::HasFlash(body.first(std::min(body.size(), kFileSize)));
+    return Cells::HasFlash(body.first(std::min(body.size(), kFileSize)));
 }
-
-constexpr Format kScreen{"screen", "scr", 0, kWidth, kHeight, BasePaletteOf, DecodeIndices, DecodeColours, HasFlash};
 
 }  // namespace
 
+extern const Layout kScreen;
+constexpr Layout kScreen{"screen", kFileSize, kWidth, kHeight, BasePaletteOf, DecodeIndices, DecodeColours, HasFlash};
+
 }  // namespace screen::detail
-
-namespace screen {
-
-const Format& ScreenFormat() noexcept { return detail::kScreen; }
-
-}  // namespace screen

@@ -1,0 +1,171 @@
+// The table of file kinds: what a file is, and how its picture is drawn.
+// Every program, package and list of endings follows this table: a new
+// kind is a row here (and a layout_*.cpp only for a new way of drawing),
+// with its samples in tests/read/<name>/. One row a line: the build reads
+// each row's name, ending and description from here (cmake/Kinds.cmake).
+#include "formats.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace screen {
+
+namespace detail {
+extern const Layout kScreen;
+extern const Layout kUlaPlus;
+extern const Layout kTimexHiColour;
+extern const Layout kTimexHiRes;
+extern const Layout kMultiColour8x1;
+extern const Layout kMultiColour8x2;
+extern const Layout kGigascreen;
+}  // namespace detail
+
+namespace {
+
+using namespace detail;
+
+// Tried in this order; the screen, first, takes what no other row takes.
+constexpr std::array kKinds = {
+    // clang-format off
+    //   name               ending  size    layout              description
+    Kind{"screen",          "scr",  kAnySize, &kScreen,         "ZX Spectrum screen: 6144 pixel bytes, then 768 attributes"},
+    Kind{"ulaplus",         "scr",  6976,   &kUlaPlus,          "ULAplus screen: the screen, then its 64-colour palette"},
+    Kind{"timex-hicolour",  "scr",  12288,  &kTimexHiColour,    "Timex hi-colour: the pixel map, then an attribute for each pixel byte (8 x 1 cells)"},
+    Kind{"timex-hires",     "scr",  12289,  &kTimexHiRes,       "Timex hi-res, 512 x 192: two pixel maps, then the ink's colour"},
+    Kind{"multicolour-8x1", "mlt",  12288,  &kMultiColour8x1,   "Multicolour: the pixel map, then an attribute row for every pixel row"},
+    Kind{"multicolour-8x2", "ifl",  9216,   &kMultiColour8x2,   "Multicolour: the pixel map, then an attribute row for every two pixel rows"},
+    Kind{"gigascreen",      "img",  13824,  &kGigascreen,       "Two-frame (gigascreen) picture: two screens, shown mixed"},
+    // clang-format on
+};
+
+static_assert(kKinds[0].size == kAnySize, "the screen comes first");
+
+std::uint8_t ByteAt(std::span<const std::byte> file, std::size_t offset) { return std::to_integer<std::uint8_t>(file[offset]); }
+
+// "PLUS3DOS", 0x1A, the issue and version bytes, the file's whole length
+// (little-endian, bytes 11-14), and at byte 127 the sum of bytes 0-126.
+bool Plus3Dos(std::span<const std::byte> file, std::uint64_t size) noexcept
+{
+    constexpr std::string_view kSignature = "PLUS3DOS\x1A";
+    if (file.size() < kPlus3DosHeaderSize)
+        return false;
+    for (std::size_t i = 0; i < kSignature.size(); ++i)
+        if (ByteAt(file, i) != static_cast<std::uint8_t>(kSignature[i]))
+            return false;
+    std::uint64_t length = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        length |= std::uint64_t{ByteAt(file, 11 + i)} << (8 * i);
+    if (length != size)
+        return false;
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < kPlus3DosHeaderSize - 1; ++i)
+        sum += ByteAt(file, i);
+    return (sum & 0xFF) == ByteAt(file, kPlus3DosHeaderSize - 1);
+}
+
+constexpr std::array kWrappers = {
+    Wrapper{"+3DOS", kPlus3DosHeaderSize, Plus3Dos},
+};
+
+// Whether Formats::Screen reads files of this ending as the screen alone:
+// the endings the screen choice lists.
+bool ScreenChoiceEnding(std::string_view ending) noexcept { return ending == kKinds[0].ending; }
+
+std::size_t LongestHeader() noexcept
+{
+    std::size_t longest = 0;
+    for (const Wrapper& wrapper : kWrappers)
+        longest = std::max(longest, wrapper.headerSize);
+    return longest;
+}
+
+}  // namespace
+
+std::span<const Kind> Kinds() noexcept { return kKinds; }
+
+const Kind& ScreenKind() noexcept { return kKinds[0]; }
+
+std::span<const Wrapper> Wrappers() noexcept { return kWrappers; }
+
+bool HasPlus3DosHeader(std::span<const std::byte> file, std::uint64_t size) noexcept { return Plus3Dos(file, size); }
+
+bool IsScreenEnding(std::string_view ending, Formats formats) noexcept
+{
+    if (ScreenChoiceEnding(ending))
+        return true;
+    return formats == Formats::All &&
+           std::any_of(kKinds.begin(), kKinds.end(), [ending](const Kind& kind) { return kind.ending == ending; });
+}
+
+std::size_t ReadSize(std::string_view ending) noexcept
+{
+    std::size_t longest = kKinds[0].layout->size;
+    for (const Kind& kind : kKinds)
+        if (kind.ending == ending)
+            longest = std::max({longest, kind.size, kind.layout->size});
+    return LongestHeader() + longest + 1;
+}
+
+std::size_t LongestReadSize() noexcept
+{
+    std::size_t longest = 0;
+    for (const Kind& kind : kKinds)
+        longest = std::max(longest, ReadSize(kind.ending));
+    return longest;
+}
+
+// A file read whole (shorter than its read size) has its exact length; a
+// longer one is longer than every kind of its ending, and its header's
+// length cannot be told right, so it is read as it stands.
+Recognised Recognise(std::string_view ending, std::span<const std::byte> file, Formats formats) noexcept
+{
+    std::size_t offset = 0;
+    if (file.size() < ReadSize(ending))
+        for (const Wrapper& wrapper : kWrappers)
+            if (wrapper.wraps(file, file.size())) {
+                offset = wrapper.headerSize;
+                break;
+            }
+    const std::size_t length = file.size() - offset;
+    if (formats == Formats::All || !ScreenChoiceEnding(ending))
+        for (const Kind& kind : kKinds)
+            if (kind.size != kAnySize && kind.ending == ending && kind.size == length)
+                return {&kind, offset};
+    return {&kKinds[0], offset};
+}
+
+std::span<const std::uint8_t> Body(const Recognised& recognised, std::span<const std::byte> file) noexcept
+{
+    const std::size_t offset = std::min(recognised.offset, file.size());
+    const std::span<const std::byte> body =
+        file.subspan(offset, std::min(recognised.layout().size, file.size() - offset));
+    return {reinterpret_cast<const std::uint8_t*>(body.data()), body.size()};
+}
+
+IndexedPicture DecodeIndexed(const Recognised& recognised, std::span<const std::byte> file, const DecodeChoices& choices)
+{
+    const Layout& layout = recognised.layout();
+    const std::span<const std::uint8_t> body = Body(recognised, file);
+    IndexedPicture picture;
+    picture.width = layout.width;
+    picture.height = layout.height;
+    picture.indices.resize(static_cast<std::size_t>(layout.width) * static_cast<std::size_t>(layout.height));
+    picture.palette = layout.palette(body, choices.colours);
+    layout.decodeIndices(body, choices, picture.indices.data());
+    return picture;
+}
+
+void DecodeColours(const Recognised& recognised, std::span<const std::byte> file, const DecodeChoices& choices,
+                   TopByte top, std::span<Pixel> out)
+{
+    const Layout& layout = recognised.layout();
+    assert(out.size() == static_cast<std::size_t>(layout.width) * static_cast<std::size_t>(layout.height));
+    layout.decodeColours(Body(recognised, file), choices, static_cast<Pixel>(top), out.data());
+}
+
+bool Flashes(const Recognised& recognised, std::span<const std::byte> file, Colours colours) noexcept
+{
+    return colours == Colours::Spectrum && recognised.layout().hasFlash(Body(recognised, file));
+}
+
+}  // namespace screen
