@@ -18,6 +18,8 @@ extern const Layout kTimexHiRes;
 extern const Layout kMultiColour8x1;
 extern const Layout kMultiColour8x2;
 extern const Layout kGigascreen;
+extern const Layout kLayer2;
+extern const Layout kLayer2WithPalette;
 }  // namespace detail
 
 namespace {
@@ -35,6 +37,10 @@ constexpr std::array kKinds = {
     Kind{"multicolour-8x1", "mlt",  12288,  &kMultiColour8x1,   "Multicolour: the pixel map, then an attribute row for every pixel row"},
     Kind{"multicolour-8x2", "ifl",  9216,   &kMultiColour8x2,   "Multicolour: the pixel map, then an attribute row for every two pixel rows"},
     Kind{"gigascreen",      "img",  13824,  &kGigascreen,       "Two-frame (gigascreen) picture: two screens, shown mixed"},
+    Kind{"next-hicolour",   "shc",  12288,  &kTimexHiColour,    "Spectrum Next screenshot in Timex hi-colour"},
+    Kind{"next-hires",      "shr",  12289,  &kTimexHiRes,       "Spectrum Next screenshot in Timex hi-res, 512 x 192"},
+    Kind{"layer2",          "nxi",  49152,  &kLayer2,           "Spectrum Next Layer 2, 256 x 192: a byte a pixel, in the default palette"},
+    Kind{"layer2-palette",  "nxi",  49664,  &kLayer2WithPalette, "Spectrum Next Layer 2, 256 x 192, after its own 256-colour palette"},
     // clang-format on
 };
 

@@ -85,6 +85,15 @@ TEST(Recognise, ByEndingAndExactLength)
         {"dat", 12288, "screen", "screen"},
         {"mlt", 6976, "screen", "screen"},
         {"scr", screen::ReadSize("scr"), "screen", "screen"},
+        {"shc", 12288, "next-hicolour", "next-hicolour"},
+        {"shc", 6912, "screen", "screen"},
+        {"shr", 12289, "next-hires", "next-hires"},
+        {"shr", 12288, "screen", "screen"},
+        {"nxi", 49152, "layer2", "layer2"},
+        {"nxi", 49664, "layer2-palette", "layer2-palette"},
+        {"nxi", 49153, "screen", "screen"},
+        {"nxi", 6912, "screen", "screen"},
+        {"scr", 49152, "screen", "screen"},
     };
     for (const Case& c : cases) {
         const Bytes file(c.length, 0x38);
@@ -99,10 +108,10 @@ TEST(Recognise, EndingsInAnyCase)
     EXPECT_EQ(screen::EndingOf(std::wstring_view(L"a.b.MlT")), "mlt");
     EXPECT_EQ(screen::EndingOf(std::string_view("noending")), "");
     EXPECT_EQ(screen::EndingOf(std::string_view("a.sc\xC3\xA9")), "");
-    for (const char* ending : {"scr", "mlt", "ifl", "img"})
+    for (const char* ending : {"scr", "mlt", "ifl", "img", "shc", "shr", "nxi"})
         EXPECT_TRUE(screen::IsScreenEnding(ending, Formats::All)) << ending;
     EXPECT_TRUE(screen::IsScreenEnding("scr", Formats::Screen));
-    for (const char* ending : {"mlt", "ifl", "img"})
+    for (const char* ending : {"mlt", "ifl", "img", "shc", "shr", "nxi"})
         EXPECT_FALSE(screen::IsScreenEnding(ending, Formats::Screen)) << ending;
     EXPECT_FALSE(screen::IsScreenEnding("png", Formats::All));
 }
@@ -196,11 +205,11 @@ TEST_P(Decode, EveryFormatEqualsTheClosedForm)
         std::string ending;
         std::size_t length;
     };
-    const std::vector<Case> cases = {
-        {"screen", "scr", 6912},          {"screen", "scr", 3000},           {"screen", "scr", 7000},
-        {"ulaplus", "scr", 6976},         {"timex-hicolour", "scr", 12288},  {"timex-hires", "scr", 12289},
-        {"multicolour-8x1", "mlt", 12288}, {"multicolour-8x2", "ifl", 9216}, {"gigascreen", "img", 13824},
-    };
+    // Every kind of the table at its length, and screens short and long.
+    std::vector<Case> cases = {{"screen", "scr", 3000}, {"screen", "scr", 7000}};
+    for (const screen::Kind& kind : screen::Kinds())
+        cases.push_back({std::string(kind.name), std::string(kind.ending),
+                         kind.size == screen::kAnySize ? screen::kFileSize : kind.size});
     unsigned seed = 100;
     for (const Case& c : cases)
         for (int n = 0; n < 4; ++n) {

@@ -33,6 +33,22 @@ def screen(seed):
     return pixels(6144, seed) + attributes(768, seed)
 
 
+def layer2(seed):
+    """256 x 192 bytes a pixel: every colour index, in bands and detail."""
+    return bytearray(((y // 8) * 16 + x // 16 + seed * 7 + (x * y if (x + y) % 13 == 0 else 0)) & 0xFF
+                     for y in range(192) for x in range(256))
+
+
+def layer2_palette(seed):
+    """256 entries of two bytes: %RRRGGGBB, then blue's low bit (and the
+    priority bit, which the picture ignores)."""
+    out = bytearray()
+    for i in range(256):
+        out.append((i * 29 + seed) & 0xFF)
+        out.append(((i >> 1) & 1) | (0x80 if i % 5 == 0 else 0))
+    return out
+
+
 def plus3dos(body):
     header = bytearray(128)
     header[0:9] = b"PLUS3DOS\x1a"
@@ -72,6 +88,14 @@ def samples():
         "multicolour-8x2/multicolour.ifl": pixels(6144, 16) + attributes(3072, 16),
         "gigascreen/gigascreen.img": screen(17) + screen(18),
         "gigascreen/plus3dos.img": plus3dos(screen(19) + screen(20)),
+        "next-hicolour/hicolour.shc": pixels(6144, 21) + attributes(6144, 21),
+        "next-hicolour/plus3dos.SHC": plus3dos(pixels(6144, 22) + attributes(6144, 22)),
+        "next-hires/hires.shr": pixels(6144, 23) + pixels(6144, 24) + bytes([0b00_011_110]),
+        "layer2/layer2.nxi": layer2(25),
+        "layer2/plus3dos.nxi": plus3dos(layer2(26)),
+        "layer2-palette/palette.nxi": layer2_palette(27) + layer2(27),
+        "screen/layer2-short.nxi": layer2(28)[:49151],
+        "screen/next-hires-long.shr": pixels(6144, 29) + pixels(6144, 30) + bytes([0x38, 0]),
     }
 
 

@@ -13,6 +13,12 @@
 //                    map k % 2 at column k / 2; INK bits 3-5 of byte 12288,
 //                    PAPER 7 - INK, full intensity
 //   gigascreen       each channel (a + b) / 2 of the two screens' colours
+//   next-hicolour    as timex-hicolour (.shc)
+//   next-hires       as timex-hires (.shr)
+//   layer2           byte 256 y + x is the colour %RRRGGGBB, blue's low bit
+//                    the OR of its two; level v as round(255 v / 7)
+//   layer2-palette   byte 512 + 256 y + x is entry i of the palette: bytes
+//                    2 i (%RRRGGGBB) and 2 i + 1 (blue's low bit in bit 0)
 // Colours: plain = every channel 0 or 255, BRIGHT and FLASH ignored;
 // spectrum = 0xD7, or 0xFF for BRIGHT; in the flash phase FLASH cells swap
 // ink and paper. A valid +3DOS header (128 bytes) is skipped first.
@@ -93,8 +99,9 @@ inline bool ValidPlus3DosHeader(const Bytes& file)
 }
 
 // The picture of `file` read as `format` (one of the names above).
-inline Picture Decode(const std::string& format, const Bytes& whole, Look look)
+inline Picture Decode(const std::string& kind, const Bytes& whole, Look look)
 {
+    const std::string format = kind == "next-hicolour" ? "timex-hicolour" : kind == "next-hires" ? "timex-hires" : kind;
     const Bytes file = ValidPlus3DosHeader(whole) ? Bytes(whole.begin() + 128, whole.end()) : whole;
     const Bytes second(file.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(6912, file.size())), file.end());
     Picture picture;
@@ -129,6 +136,13 @@ inline Picture Decode(const std::string& format, const Bytes& whole, Look look)
                 const std::uint32_t b = ScreenPixel(second, x, y, look, cell);
                 for (int shift = 0; shift < 24; shift += 8)
                     colour += ((((a >> shift) & 0xFF) + ((b >> shift) & 0xFF)) / 2) << shift;
+            } else if (format == "layer2" || format == "layer2-palette") {
+                const bool own = format == "layer2-palette";
+                const unsigned index = file[(own ? 512u : 0u) + static_cast<std::size_t>(256 * y + x)];
+                const unsigned entry = own ? file[2 * index] : index;
+                const unsigned lowBlue = own ? file[2 * index + 1] % 2 : (index % 4 != 0 ? 1 : 0);
+                colour = (UlaPlusLevel(entry / 32) << 16) + (UlaPlusLevel(entry / 4 % 8) << 8) +
+                         UlaPlusLevel((entry % 4) * 2 + lowBlue);
             }
             picture.pixels.push_back(colour);
         }
