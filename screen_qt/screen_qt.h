@@ -34,10 +34,13 @@ QImage ToQImage(FileBytes file, std::string_view ending, const Choices& choices,
 // (opaque), the flash phase off.
 QImage ToIndexedQImage(FileBytes file, std::string_view ending, const Choices& choices);
 
-// The bytes of a QByteArray as the decoder takes them.
-inline std::span<const std::byte> AsBytes(FileBytes file)
+// The bytes of a QByteArray as the decoder takes them, valid as long as
+// `file`'s own bytes are. By reference and through constData(): in Qt 5,
+// FileBytes is the array itself, and data() on a copy would detach it into
+// bytes that die with the copy.
+inline std::span<const std::byte> AsBytes(const FileBytes& file)
 {
-    return std::as_bytes(std::span(file.data(), static_cast<std::size_t>(file.size())));
+    return std::as_bytes(std::span(file.constData(), static_cast<std::size_t>(file.size())));
 }
 
 }  // namespace screen
