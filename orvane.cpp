@@ -3,6 +3,7 @@
 #include "SavedChoices.h"
 #include "TApplication.h"
 #include "Unit1.h"
+#include "formats.h"
 
 #include <QCommandLineParser>
 #include <QIcon>
@@ -18,8 +19,8 @@ const QCommandLineOption kColoursOption(QStringLiteral("colours"),
                                                        "(bright and flashing) for this run: plain or spectrum."),
                                         QStringLiteral("COLOURS"));
 const QCommandLineOption kFormatsOption(QStringLiteral("formats"),
-                                        QStringLiteral("Read and list the screen only, or all screen formats "
-                                                       "(ULAplus, Timex, .mlt, .ifl, .img) for this run: screen or all."),
+                                        QStringLiteral("Read and list the screen only, or every kind of screen "
+                                                       "file below for this run: screen or all."),
                                         QStringLiteral("FORMATS"));
 
 // The positional argument `index` as the process received it, bytes and
@@ -47,10 +48,18 @@ const char* RawPositionalArgument(int argc, char** argv, int index)
 
 void Describe(QCommandLineParser& parser)
 {
-    parser.setApplicationDescription(QStringLiteral(
+    // The kinds of file, from the table every program reads by.
+    parser.setApplicationDescription(QString::fromStdString(
         "Shows ZX Spectrum screen files (.scr).\n"
         "With a FOLDER, lists its screen files; with a FILE, lists its folder\n"
-        "and shows it. Without either, lists the current folder."));
+        "and shows it. Without either, lists the current folder.\n"
+        "\n"
+        "Files are read by their ending and length, as one of these kinds:\n" +
+        screen::KindsText("  ") +
+        "Any other file is read as the screen. The other .scr kinds are read, and\n"
+        "files of the other endings listed, with --formats all (or the choice made\n"
+        "in the window); a file of another ending is read as its kind under either\n"
+        "choice. A +3DOS header (128 bytes) before any of them is skipped."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOptions({kColoursOption, kFormatsOption});

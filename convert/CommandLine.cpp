@@ -75,8 +75,9 @@ const QCommandLineOption& FormatsOption()
 {
     static const QCommandLineOption option(
         "formats",
-        "The layouts files are read as: screen (the 6912-byte screen only), all (every layout above; .mlt, .ifl "
-        "and .img files are screen files too) or saved (the choice saved in Orvane's window). Default: screen.",
+        "The layouts .scr files are read as: screen (the 6912-byte screen only), all (every .scr layout above; "
+        "folders give files of the other endings too) or saved (the choice saved in Orvane's window). Default: "
+        "screen.",
         "F");
     return option;
 }
@@ -118,32 +119,29 @@ const QCommandLineOption& VersionOption()
 
 void DescribeTo(QCommandLineParser& parser)
 {
-    parser.setApplicationDescription(
+    // The kinds of file, from the table every program reads by.
+    static const std::string description =
         "Write ZX Spectrum screen files (.scr) as PNG pictures.\n"
         "\n"
         "Each FILE is converted to a PNG named as the file with its .scr ending (in any\n"
         "letter case) replaced by .png (other names get .png added); each FOLDER's\n"
         "files ending in .scr, hidden ones included, likewise. With --formats all,\n"
-        "files ending in .mlt, .ifl and .img are screen files too: folders give them,\n"
+        "files of every other ending below are screen files too: folders give them,\n"
         "and their endings are replaced by .png in the same way.\n"
         "\n"
-        "Files are read as the 6912-byte screen. Screens shorter than that show what\n"
-        "they hold (missing pixels clear, missing colours white on black); bytes past\n"
-        "6912 are ignored. With --formats all, a file of one of these endings and\n"
-        "lengths is read as its layout instead:\n"
-        "  .scr, 6976 bytes   ULAplus: the screen and its own 64-colour palette\n"
-        "  .scr, 12288 bytes  Timex hi-colour: a colour for every 8 x 1 pixels\n"
-        "  .scr, 12289 bytes  Timex hi-res: 512 x 384, in two colours\n"
-        "  .mlt, 12288 bytes  multicolour: a colour for every 8 x 1 pixels\n"
-        "  .ifl, 9216 bytes   multicolour: a colour for every 8 x 2 pixels\n"
-        "  .img, 13824 bytes  two screens shown in turn, drawn mixed\n"
-        "A +3DOS header (128 bytes) before any of them is skipped. Pictures are the\n"
-        "layout's size: 256 x 192, or 512 x 384 for Timex hi-res.\n"
+        "A file is read by its ending and length, as one of these kinds:\n" +
+        screen::KindsText("  ") +
+        "Any other file is read as the screen: short ones show what they hold (missing\n"
+        "pixels clear, missing colours white on black); bytes past 6912 are ignored.\n"
+        "The other .scr kinds are read only with --formats all; files of the other\n"
+        "endings always. A +3DOS header (128 bytes) before any of them is skipped.\n"
+        "Pictures are the layout's size: 256 x 192, or 512 x 384 for Timex hi-res.\n"
         "\n"
         "Each PNG is written complete under a temporary name first, so a stopped run\n"
         "leaves no partial file. A file that cannot be converted is reported with the\n"
         "reason, and the others are still converted. On a terminal, a progress bar\n"
-        "shows on standard error during long runs.");
+        "shows on standard error during long runs.";
+    parser.setApplicationDescription(QString::fromStdString(description));
     parser.addOptions({OutputOption(), RecursiveOption(), ScaleOption(), SizeOption(), ColoursOption(), FormatsOption(),
                        FlashOption(), ForceOption(), JobsOption(), HelpOption(), VersionOption()});
     parser.addPositionalArgument("FILE|FOLDER", "Screen files to convert, and folders whose screen files to convert.",
@@ -310,8 +308,8 @@ std::string HelpText()
         "  orvane-convert --force --size 256 -o thumbnail.png game.scr\n"
         "         Write a 256 x 192 thumbnail, replacing an older one.\n"
         "  orvane-convert --formats all --colours spectrum pictures\n"
-        "         Convert the folder pictures' .scr, .mlt, .ifl and .img files in every\n"
-        "         layout, in the Spectrum's own colours.\n");
+        "         Convert the folder pictures' files of every kind above, in the\n"
+        "         Spectrum's own colours.\n");
     return text.toStdString();
 }
 

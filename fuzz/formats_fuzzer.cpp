@@ -17,16 +17,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size == 0)
         return 0;
-    constexpr std::array<std::string_view, 5> kEndings = {"scr", "mlt", "ifl", "img", "bin"};
-    const std::string_view ending = kEndings[data[0] % kEndings.size()];
-    const unsigned checked = data[0] / kEndings.size() % 4;  // colours and phase against the closed form
+    // The table's endings, and one it does not know.
+    static const std::vector<std::string_view> endings = [] {
+        std::vector<std::string_view> all = screen::Endings();
+        all.push_back("bin");
+        return all;
+    }();
+    const std::string_view ending = endings[data[0] % endings.size()];
+    const unsigned checked = data[0] / endings.size() % 4;  // colours and phase against the closed form
     const closed_form::Bytes file(data + 1, data + size);
     const std::span<const std::byte> bytes = std::as_bytes(std::span(file));
-    if (file.size() >= screen::kReadSize)
+    if (file.size() >= screen::ReadSize(ending))
         return 0;  // programs read no more than this
     for (const screen::Formats formats : {screen::Formats::Screen, screen::Formats::All}) {
         const screen::Recognised recognised = screen::Recognise(ending, bytes, formats);
-        if (recognised.offset > file.size() || (formats == screen::Formats::Screen && recognised.format != &screen::ScreenFormat()))
+        // The screen choice reads the screen's ending as the screen alone.
+        const bool screenAlone = formats == screen::Formats::Screen && ending == screen::ScreenKind().ending;
+        if (recognised.offset > file.size() || (screenAlone && recognised.kind != &screen::ScreenKind()))
             std::abort();
         for (const screen::Colours colours : {screen::Colours::Plain, screen::Colours::Spectrum})
             for (const bool phase : {false, true}) {
@@ -45,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (checked != 2 * static_cast<unsigned>(colours) + (phase ? 1 : 0))
                     continue;
                 const closed_form::Picture expected =
-                    closed_form::Decode(std::string(recognised.format->name), file, {colours == screen::Colours::Spectrum, phase});
+                    closed_form::Decode(std::string(recognised.kind->name), file, {colours == screen::Colours::Spectrum, phase});
                 if (expected.pixels.size() != pixels.size())
                     std::abort();
                 for (std::size_t i = 0; i < pixels.size(); ++i)

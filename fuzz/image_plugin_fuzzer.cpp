@@ -1,8 +1,9 @@
 // The image handler on any bytes: asked about content, it claims only what
 // the recogniser's content rule takes and reads nothing; read by each name
 // in each choice, it declines exactly the files that begin like another
-// kind, and otherwise gives the Qt adapter's picture of at most kReadSize
-// bytes, of the size it told beforehand, reading no more than that.
+// kind, and otherwise gives the Qt adapter's picture of at most ReadSize
+// (of its ending) bytes, of the size it told beforehand, reading no more
+// than that.
 #include "ScrHandler.h"
 #include "screen_qt.h"
 
@@ -16,7 +17,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArray file(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    constexpr auto kReadSize = static_cast<qsizetype>(screen::kReadSize);
     QBuffer buffer;
     buffer.setData(file);
     buffer.open(QIODevice::ReadOnly);
@@ -28,9 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
 
     const bool otherKind = screen::BeginsLikeOtherFormat(screen::AsBytes(file));
-    for (const char* ending : {"scr", "mlt", "ifl", "img"})
+    for (const std::string_view endingView : screen::Endings())
         for (const screen::Colours colours : {screen::Colours::Plain, screen::Colours::Spectrum})
             for (const screen::Formats formats : {screen::Formats::Screen, screen::Formats::All}) {
+                const std::string ending(endingView);
+                const auto readSize = static_cast<qsizetype>(screen::ReadSize(ending));
                 const screen::Choices choices = ScrHandler::ChoicesFor(ending, {colours, formats});
                 buffer.seek(0);
                 ScrHandler handler(ending, choices);
@@ -40,9 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     std::abort();
                 QImage picture;
                 const bool read = handler.read(&picture);
-                if (read == otherKind || buffer.pos() > kReadSize)
+                if (read == otherKind || buffer.pos() > readSize)
                     std::abort();
-                if (read && (picture != screen::ToQImage(file.left(kReadSize), ending, choices) ||
+                if (read && (picture != screen::ToQImage(file.left(readSize), ending, choices) ||
                              told.toSize() != picture.size()))
                     std::abort();
             }

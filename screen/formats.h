@@ -95,6 +95,16 @@ std::span<const Kind> Kinds() noexcept;
 // names no other kind (short files padded, bytes past 6911 ignored).
 const Kind& ScreenKind() noexcept;
 
+// The table for people, a line a kind, each starting with `indent`:
+// ending, length and description, as help and manual pages list them.
+std::string KindsText(std::string_view indent);
+
+// Every ending of the table, once each, in its order.
+std::vector<std::string_view> Endings();
+
+// The same, ", "-separated with dots (".scr, .mlt, ...").
+std::string EndingsText();
+
 // A header that a file of any kind may carry before its bytes: a wrapper
 // is recognised first, and the rest of the file read as if it stood alone.
 struct Wrapper {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <string>
 
 namespace screen {
 
@@ -30,17 +31,17 @@ using namespace detail;
 constexpr std::array kKinds = {
     // clang-format off
     //   name               ending  size    layout              description
-    Kind{"screen",          "scr",  kAnySize, &kScreen,         "ZX Spectrum screen: 6144 pixel bytes, then 768 attributes"},
-    Kind{"ulaplus",         "scr",  6976,   &kUlaPlus,          "ULAplus screen: the screen, then its 64-colour palette"},
-    Kind{"timex-hicolour",  "scr",  12288,  &kTimexHiColour,    "Timex hi-colour: the pixel map, then an attribute for each pixel byte (8 x 1 cells)"},
-    Kind{"timex-hires",     "scr",  12289,  &kTimexHiRes,       "Timex hi-res, 512 x 192: two pixel maps, then the ink's colour"},
-    Kind{"multicolour-8x1", "mlt",  12288,  &kMultiColour8x1,   "Multicolour: the pixel map, then an attribute row for every pixel row"},
-    Kind{"multicolour-8x2", "ifl",  9216,   &kMultiColour8x2,   "Multicolour: the pixel map, then an attribute row for every two pixel rows"},
-    Kind{"gigascreen",      "img",  13824,  &kGigascreen,       "Two-frame (gigascreen) picture: two screens, shown mixed"},
+    Kind{"screen",          "scr",  kAnySize, &kScreen,         "ZX Spectrum screen: pixel map, then attributes"},
+    Kind{"ulaplus",         "scr",  6976,   &kUlaPlus,          "ULAplus: the screen, then its 64-colour palette"},
+    Kind{"timex-hicolour",  "scr",  12288,  &kTimexHiColour,    "Timex hi-colour: a colour for every 8 x 1 pixels"},
+    Kind{"timex-hires",     "scr",  12289,  &kTimexHiRes,       "Timex hi-res: 512 x 192 (shown 512 x 384), two colours"},
+    Kind{"multicolour-8x1", "mlt",  12288,  &kMultiColour8x1,   "multicolour: a colour for every 8 x 1 pixels"},
+    Kind{"multicolour-8x2", "ifl",  9216,   &kMultiColour8x2,   "multicolour: a colour for every 8 x 2 pixels"},
+    Kind{"gigascreen",      "img",  13824,  &kGigascreen,       "two screens shown in turn, drawn mixed"},
     Kind{"next-hicolour",   "shc",  12288,  &kTimexHiColour,    "Spectrum Next screenshot in Timex hi-colour"},
-    Kind{"next-hires",      "shr",  12289,  &kTimexHiRes,       "Spectrum Next screenshot in Timex hi-res, 512 x 192"},
-    Kind{"layer2",          "nxi",  49152,  &kLayer2,           "Spectrum Next Layer 2, 256 x 192: a byte a pixel, in the default palette"},
-    Kind{"layer2-palette",  "nxi",  49664,  &kLayer2WithPalette, "Spectrum Next Layer 2, 256 x 192, after its own 256-colour palette"},
+    Kind{"next-hires",      "shr",  12289,  &kTimexHiRes,       "Spectrum Next screenshot in Timex hi-res"},
+    Kind{"layer2",          "nxi",  49152,  &kLayer2,           "Spectrum Next Layer 2: 256 x 192, default palette"},
+    Kind{"layer2-palette",  "nxi",  49664,  &kLayer2WithPalette, "Spectrum Next Layer 2 after its own 256 colours"},
     // clang-format on
 };
 
@@ -94,6 +95,35 @@ const Kind& ScreenKind() noexcept { return kKinds[0]; }
 std::span<const Wrapper> Wrappers() noexcept { return kWrappers; }
 
 bool HasPlus3DosHeader(std::span<const std::byte> file, std::uint64_t size) noexcept { return Plus3Dos(file, size); }
+
+std::string KindsText(std::string_view indent)
+{
+    std::string text;
+    for (const Kind& kind : kKinds) {
+        std::string line = std::string(indent) + "." + std::string(kind.ending) + ", ";
+        line += kind.size == kAnySize ? std::string("any length") : std::to_string(kind.size) + " bytes";
+        line.resize(std::max(line.size() + 2, indent.size() + 20), ' ');
+        text += line + std::string(kind.description) + "\n";
+    }
+    return text;
+}
+
+std::vector<std::string_view> Endings()
+{
+    std::vector<std::string_view> endings;
+    for (const Kind& kind : kKinds)
+        if (std::find(endings.begin(), endings.end(), kind.ending) == endings.end())
+            endings.push_back(kind.ending);
+    return endings;
+}
+
+std::string EndingsText()
+{
+    std::string text;
+    for (const std::string_view ending : Endings())
+        text += (text.empty() ? "." : ", .") + std::string(ending);
+    return text;
+}
 
 bool IsScreenEnding(std::string_view ending, Formats formats) noexcept
 {

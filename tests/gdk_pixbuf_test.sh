@@ -27,7 +27,7 @@ export GDK_PIXBUF_MODULE_FILE=$work/loaders.cache
 grep -q '"image/x-zx-spectrum-screen"' "$GDK_PIXBUF_MODULE_FILE" || fail "the loader does not register the screen type"
 
 mkdir -p "$work/data/mime/packages" "$work/files"
-cp /usr/share/mime/packages/freedesktop.org.xml "$source/resources/org.orvane.Orvane.xml" "$work/data/mime/packages/"
+cp /usr/share/mime/packages/freedesktop.org.xml "$build/org.orvane.Orvane.xml" "$work/data/mime/packages/"
 update-mime-database "$work/data/mime" >/dev/null 2>&1 || fail "update-mime-database"
 export XDG_DATA_DIRS=$work/data XDG_DATA_HOME=$work/home XDG_CONFIG_HOME=$work/config
 

@@ -23,15 +23,6 @@
 
 namespace {
 
-// Every ending of the table of kinds, once each.
-std::vector<std::string> Endings()
-{
-    std::vector<std::string> endings;
-    for (const screen::Kind& kind : screen::Kinds())
-        if (std::find(endings.begin(), endings.end(), kind.ending) == endings.end())
-            endings.emplace_back(kind.ending);
-    return endings;
-}
 
 constexpr std::array kChoices = {
     screen::Choices{screen::Colours::Plain, screen::Formats::Screen},
@@ -52,7 +43,7 @@ bool IsFormatLength(qsizetype size)
 // waits for the disk).
 TEST(ImagePluginFuzz, EveryLengthWithRandomContent)
 {
-    const std::vector<std::string> endings = Endings();
+    const std::vector<std::string_view> endings = screen::Endings();
     const auto longest = static_cast<qsizetype>(screen::LongestReadSize());
     std::mt19937 random(2024);
     int claimed = 0;
@@ -73,7 +64,7 @@ TEST(ImagePluginFuzz, EveryLengthWithRandomContent)
         for (std::size_t e = 0; e < endings.size(); ++e) {
             if (turn % endings.size() != e && !IsFormatLength(size))
                 continue;
-            const std::string& ending = endings[e];
+            const std::string ending(endings[e]);
             const auto readSize = static_cast<qsizetype>(screen::ReadSize(ending));
             QBuffer named;
             named.setData(file);

@@ -78,7 +78,10 @@ TEST(ImagePlugin, IsListedAsAReadOnlyFormat)
     EXPECT_TRUE(QImageReader::supportedMimeTypes().contains("image/x-zx-spectrum-screen"));
     // Each format names its MIME type: none comes out empty.
     EXPECT_FALSE(QImageReader::supportedMimeTypes().contains(""));
-    EXPECT_TRUE(QImageReader::imageFormatsForMimeType("image/x-zx-spectrum-screen").contains("mlt"));
+    // A key for every ending of the table of kinds, each of the screen's type.
+    const QList<QByteArray> ours = QImageReader::imageFormatsForMimeType("image/x-zx-spectrum-screen");
+    for (const std::string_view ending : screen::Endings())
+        EXPECT_TRUE(ours.contains(QByteArray(ending.data(), static_cast<qsizetype>(ending.size())))) << ending;
     EXPECT_FALSE(QImageWriter::supportedImageFormats().contains("scr"));
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -329,13 +332,14 @@ TEST(ImagePlugin, ReadsOtherPicturesNamedAsScreensAsWhatTheyAre)
     picture.setPixel(5, 9, 0xFF0000FF);
     QTemporaryDir folder;
     for (const char* format : {"png", "bmp"})
-        for (const char* ending : {"scr", "mlt", "ifl", "img"}) {
+        for (const std::string_view endingView : screen::Endings()) {
+            const std::string ending(endingView);
             SCOPED_TRACE(std::string(format) + " named x." + ending);
             QBuffer saved;
             saved.open(QIODevice::WriteOnly);
             ASSERT_TRUE(picture.save(&saved, format));
 
-            const QString path = folder.filePath(QStringLiteral("x.") + QString::fromLatin1(ending));
+            const QString path = folder.filePath(QStringLiteral("x.") + QString::fromStdString(ending));
             Write(path, saved.data());
             QImageReader byName(path);
             EXPECT_EQ(byName.format(), format);
@@ -344,7 +348,7 @@ TEST(ImagePlugin, ReadsOtherPicturesNamedAsScreensAsWhatTheyAre)
             QBuffer buffer;
             buffer.setData(saved.data());
             buffer.open(QIODevice::ReadOnly);
-            QImageReader byKey(&buffer, ending);
+            QImageReader byKey(&buffer, QByteArray::fromStdString(ending));
             EXPECT_EQ(byKey.read().convertToFormat(QImage::Format_RGB32), picture);
         }
 }

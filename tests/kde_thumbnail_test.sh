@@ -24,7 +24,7 @@ plugins=$prefix/$plugins_in_prefix
 
 mkdir -p "$work/data/mime/packages" "$work/home" "$work/runtime"
 chmod 700 "$work/runtime"
-cp /usr/share/mime/packages/freedesktop.org.xml "$source/resources/org.orvane.Orvane.xml" "$work/data/mime/packages/"
+cp /usr/share/mime/packages/freedesktop.org.xml "$build/org.orvane.Orvane.xml" "$work/data/mime/packages/"
 update-mime-database "$work/data/mime" >/dev/null 2>&1 || fail "update-mime-database"
 
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache \

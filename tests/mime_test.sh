@@ -8,17 +8,18 @@
 #             tests/qt_mime_type)
 #   xdg-mime  `xdg-mime query filetype` where it runs perl's mimetype: with
 #             no desktop it knows, or LXQt
-# Usage: mime_test.sh source-dir gio|xdg-mime
-#        mime_test.sh source-dir qt path/to/qt_mime_type
+# Usage: mime_test.sh file-type.xml gio|xdg-mime
+#        mime_test.sh file-type.xml qt path/to/qt_mime_type
+# (file-type.xml: the build's org.orvane.Orvane.xml)
 set -euo pipefail
-source=$(realpath "$1")
+file_type=$(realpath "$1")
 reader=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }  # to stderr, seen from inside $(...) too
 
 mkdir -p "$work/data/mime/packages" "$work/home" "$work/files"
-cp /usr/share/mime/packages/freedesktop.org.xml "$source/resources/org.orvane.Orvane.xml" "$work/data/mime/packages/"
+cp /usr/share/mime/packages/freedesktop.org.xml "$file_type" "$work/data/mime/packages/"
 update-mime-database "$work/data/mime" >"$work/update.log" 2>&1 || { cat "$work/update.log"; fail "update-mime-database"; }
 export XDG_DATA_DIRS="$work/data" XDG_DATA_HOME="$work/home"
 

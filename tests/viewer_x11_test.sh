@@ -9,7 +9,8 @@
 # setting is changed.
 # The viewer runs as on a desktop where Orvane is installed, but touching
 # nothing of the user's: HOME and the XDG folders are temporary, with the
-# screen file type (resources/org.orvane.Orvane.xml) in their data folder
+# screen file type (the build's org.orvane.Orvane.xml, named by
+# ORVANE_FILE_TYPE) in their data folder
 # (Gwenview and Eye of GNOME open only files of a type they know), and its
 # session bus is a private one (a viewer already running on the user's
 # would otherwise be handed the file).
@@ -34,7 +35,7 @@ export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share XDG_CACHE_HOME=$wor
 export XDG_RUNTIME_DIR=$work/runtime NO_AT_BRIDGE=1  # no accessibility bus either
 mkdir -p "$XDG_DATA_HOME/mime/packages" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
-cp "$tests/../resources/org.orvane.Orvane.xml" "$XDG_DATA_HOME/mime/packages/"
+cp "${ORVANE_FILE_TYPE:?names the file type}" "$XDG_DATA_HOME/mime/packages/"
 update-mime-database "$XDG_DATA_HOME/mime" >/dev/null 2>&1 || fail "update-mime-database"
 
 # The screen in a folder of its own: qimgv watches the folder it shows.

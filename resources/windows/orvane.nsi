@@ -6,10 +6,11 @@
 ; uninstaller that removes exactly what was installed, and the choice of
 ; colours and formats that the window saved.
 ; makensis /DVERSION=1.0.0 /DSOURCE=<the zip's folder> /DFILES=<files.nsh>
-;          /DICON=<orvane.ico> /DOUTFILE=<installer.exe> orvane.nsi
+;          /DENDINGS=<endings.nsh> /DICON=<orvane.ico> /DOUTFILE=<installer.exe> orvane.nsi
 ; FILES lists the folder's files and folders for the uninstaller (made by
 ; scripts/test-windows): only they are removed, never the folder's other
-; contents.
+; contents. ENDINGS is the build's endings.nsh: the table of kinds'
+; endings, each given to OpenWith or NoLongerOpenWith below.
 ; 64-bit, as the programs: a 64-bit Windows needs no 32-bit layer to run it.
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -56,6 +57,7 @@ VIAddVersionKey "LegalCopyright" "GNU General Public License version 3"
     DeleteRegKey /ifempty HKCU "${CLASSES}\.${ending}\OpenWithProgids"
     DeleteRegKey /ifempty HKCU "${CLASSES}\.${ending}"
 !macroend
+!include "${ENDINGS}"
 
 Section "Orvane"
     SetOutPath "$INSTDIR"
@@ -81,10 +83,7 @@ Section "Orvane"
     WriteRegStr HKCU "${CLASSES}\${PROG_ID}\shell\open\command" "" '"$INSTDIR\orvane.exe" "%1"'
     WriteRegStr HKCU "${CLASSES}\Applications\orvane.exe" "FriendlyAppName" "Orvane"
     WriteRegStr HKCU "${CLASSES}\Applications\orvane.exe\shell\open\command" "" '"$INSTDIR\orvane.exe" "%1"'
-    !insertmacro OpenWith "scr"
-    !insertmacro OpenWith "mlt"
-    !insertmacro OpenWith "ifl"
-    !insertmacro OpenWith "img"
+    !insertmacro OpenWithEveryEnding
     ; Explorer reads the associations again.
     System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 SectionEnd
@@ -105,9 +104,6 @@ Section "Uninstall"
     DeleteRegKey HKCU "${CLASSES}\${PROG_ID}"
     DeleteRegKey HKCU "${CLASSES}\Applications\orvane.exe"
     DeleteRegKey /ifempty HKCU "${CLASSES}\Applications"
-    !insertmacro NoLongerOpenWith "scr"
-    !insertmacro NoLongerOpenWith "mlt"
-    !insertmacro NoLongerOpenWith "ifl"
-    !insertmacro NoLongerOpenWith "img"
+    !insertmacro NoLongerOpenWithEveryEnding
     System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 SectionEnd
