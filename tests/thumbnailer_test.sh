@@ -117,6 +117,25 @@ for case in "${cases[@]}"; do
     done
 done
 
+# orvane-convert --size gives the thumbnailer's picture: one pipeline, one
+# resizer. Smaller sizes are made by area, larger ones with sharp pixels.
+save_choice ""
+head -c 6912 /dev/urandom >"$work/random.scr"
+head -c 49152 /dev/urandom >"$work/layer2.nxi"
+for input in "$work/random.scr" "$hires" "$work/layer2.nxi"; do
+    for size in 64 100 128 200 256 300 512 1000; do
+        what="${input##*/}, size $size"
+        orvane-thumbnailer --size "$size" "$input" "$work/thumbnailer.png" || fail "the thumbnailer failed: $what"
+        orvane-convert --force --size "$size" -o "$work/converter.png" "$input" || fail "the converter failed: $what"
+        [[ "$(identify -format '%w %h' "$work/thumbnailer.png")" == "$(identify -format '%w %h' "$work/converter.png")" ]] ||
+            fail "$what: the sizes differ"
+        differ=$(compare -metric AE "$work/thumbnailer.png" "$work/converter.png" null: 2>&1) || true
+        [[ "$differ" == 0 ]] || fail "$what: $differ pixels differ between the thumbnailer's and the converter's"
+    done
+    echo "ok: ${input##*/}: orvane-convert --size and orvane-thumbnailer give the same pictures"
+    passed=$((passed + 1))
+done
+
 # A thumbnail that cannot be made: the caller's file is left empty (not
 # holding what was there, nor a partial PNG) and the exit status says so.
 for input in "$work/missing.scr" "$work"; do
