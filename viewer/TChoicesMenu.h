@@ -22,9 +22,6 @@ public:
     // Takes `choices` for this run, unsaved; tells no one.
     void SetChoices(screen::Choices choices);
 
-    QAction* SpectrumColours() const { return spectrumColours_; }
-    QAction* AllFormats() const { return allFormats_; }
-
 signals:
     // The user changed a choice (saved already); `before` is what it was.
     void ChoicesChanged(screen::Choices before);

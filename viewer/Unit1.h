@@ -46,10 +46,9 @@ public:
     void ChoicesChange(screen::Choices before);
 
     // The screen file's bytes as a picture: a file named with `ending`, read
-    // and shown as `choices` say (by default a 256 x 192 screen in the
-    // plain colours), flashing cells in the phase given.
-    static QImage ScreenToBitmap(QByteArrayView Stream, std::string_view ending = "scr",
-                                 const screen::Choices& choices = {}, bool flashPhase = false);
+    // and shown as `choices` say, flashing cells in the phase given.
+    static QImage ScreenToBitmap(QByteArrayView Stream, std::string_view ending, const screen::Choices& choices,
+                                 bool flashPhase = false);
     // Fills the list with the screen files of the folder field's folder.
     void ListScreenFiles();
     // The folder field's folder as the file system takes it.
@@ -82,7 +81,6 @@ public:
     screen::Choices Choices() const { return choicesMenu_->Choices(); }
     // Takes `choices` for this run, as if chosen in the menu but unsaved.
     void SetChoices(screen::Choices choices);
-    TChoicesMenu* ChoicesMenu() const { return choicesMenu_; }
     // FLASH cells swap ink and paper every 16 frames of 50 Hz, while a
     // picture with such cells is shown in the Spectrum colours and the
     // window is on show.
