@@ -11,8 +11,7 @@
 #include <gdk-pixbuf/gdk-pixbuf-io.h>
 #undef GDK_PIXBUF_ENABLE_BACKEND
 
-#include "choices_ini.h"
-#include "files_plain.h"
+#include "SavedChoicesPlain.h"
 #include "pipeline.h"
 
 #include <cstddef>
@@ -43,7 +42,7 @@ GdkPixbuf* Picture(const Head& file, GError** error)
         return nullptr;
     }
     try {
-        const screen::Choices choices = screen::ChoicesFromIni(files::ReadUserSettings());
+        const screen::Choices choices = screen::SavedChoicesWithoutQt();
         const screen::IndexedPicture picture = screen::Load(kEnding, file, screen::Fitting(choices)).indexed;
         GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, picture.width, picture.height);
         if (pixbuf == nullptr) {

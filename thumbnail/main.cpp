@@ -4,7 +4,7 @@
 // plain part), so that one thumbnail per process costs no more than a
 // native thumbnailer's.
 #include "Thumbnail.h"
-#include "choices_ini.h"
+#include "SavedChoicesPlain.h"
 #include "files_plain.h"
 
 #include <charconv>
@@ -108,7 +108,7 @@ int main(int argc, char* argv[])
         std::vector<std::byte> file(screen::ReadSize(ending));
         file.resize(files::ReadPrefixInto(input, file));
         const std::vector<std::uint8_t> png =
-            thumbnail::Png(file, ending, screen::ChoicesFromIni(files::ReadUserSettings()), size);
+            thumbnail::Png(file, ending, screen::SavedChoicesWithoutQt(), size);
         files::WriteInPlace(output, std::as_bytes(std::span(png)));
         return 0;
     } catch (const std::exception& failure) {

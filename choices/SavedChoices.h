@@ -1,7 +1,7 @@
 // The user's choice of colours and formats, as the window saves it: the
 // program's only setting. The window writes it only when the user changes
 // a choice; the converter and the image plugin read it, and, without Qt,
-// the thumbnailer and the gdk-pixbuf loader (screen/choices_ini.h).
+// the thumbnailer and the gdk-pixbuf loader (SavedChoicesPlain.h).
 #pragma once
 
 #include "formats.h"

@@ -1,5 +1,5 @@
 // The saved choice of colours and formats from the text of the INI file the
-// window saves it in through QSettings (screen_qt/SavedChoices.h), for
+// window saves it in through QSettings (SavedChoices.h), for
 // programs that load no Qt: plain C++, no file access.
 #pragma once
 
