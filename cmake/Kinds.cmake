@@ -1,7 +1,7 @@
 # The table of file kinds (screen/kinds.cpp), read for the build: each
 # row's name, ending and description, so that the lists of endings that
 # programs, packages and the installer need are made from the one table.
-# tests/kinds/kinds_lists_test holds what is read here equal to the table
+# tests/decoder/kinds_lists_test holds what is read here equal to the table
 # the programs are compiled with.
 #
 # Sets ORVANE_KIND_NAMES, ORVANE_KIND_ENDINGS (each row's) and
