@@ -12,8 +12,9 @@
 namespace convert {
 
 // `name` with its ending replaced by ".png" when it is a screen file's
-// under `formats` (".scr" in any case; with Formats::All ".mlt", ".ifl" and
-// ".img" too); any other name gets ".png" added.
+// under `formats` (screen::IsScreenEnding: ".scr" in any case, and with
+// Formats::All every ending of the table of kinds); any other name gets
+// ".png" added.
 files::NativeString PngName(files::NativeView name, screen::Formats formats);
 
 struct Job {

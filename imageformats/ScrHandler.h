@@ -1,7 +1,7 @@
-// Reading screen files through QImageReader: the handler behind the "scr",
-// "mlt", "ifl" and "img" image formats. Read-only; what a file is and its
-// picture come from the recogniser and the decoder, by their rules for
-// files of any length.
+// Reading screen files through QImageReader: the handler behind an image
+// format for each ending of the table of kinds (screen/kinds.cpp).
+// Read-only; what a file is and its picture come from the reading
+// pipeline, by its rules for files of any length.
 #pragma once
 
 #include "formats.h"
