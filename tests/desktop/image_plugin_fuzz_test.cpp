@@ -1,9 +1,9 @@
-// The image plugin on every length from empty to past the longest file it
-// reads, with random content, by each name and by content, in the saved
-// choices of the test's own: no crash (the sanitizer build runs this), by
-// name the Qt adapter's picture of at most screen::ReadSize(ending) bytes
-// with no more read, and a claim by content exactly when the recogniser's content
-// rule says so.
+// The image plugin on every length from empty to past the screen's longest
+// read and on the lengths that matter beyond it (Lengths), with random
+// content, by each name and by content, in the saved choices of the test's
+// own: no crash (the sanitizer build runs this), by name the Qt adapter's
+// picture of at most screen::ReadSize(ending) bytes with no more read, and
+// a claim by content exactly when the recogniser's content rule says so.
 #include "SavedChoices.h"
 #include "screen_qt.h"
 
@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,35 @@ bool IsFormatLength(qsizetype size)
                        [size](const screen::Kind& kind) { return static_cast<qsizetype>(kind.size) == size; });
 }
 
+// Every length up to one past the screen's read, then, up to one past the
+// longest read (a Layer 2 picture's, four times as long), the lengths
+// around each kind's, with and without a +3DOS header, and around each
+// ending's read, and every 61st between: every length there would take
+// minutes in the sanitizer build.
+std::vector<qsizetype> Lengths()
+{
+    const auto screenRead = static_cast<qsizetype>(screen::ReadSize(screen::ScreenKind().ending));
+    const auto longest = static_cast<qsizetype>(screen::LongestReadSize());
+    std::set<qsizetype> lengths;
+    for (qsizetype size = 0; size <= screenRead + 1; ++size)
+        lengths.insert(size);
+    for (qsizetype size = screenRead; size <= longest + 1; size += 61)
+        lengths.insert(size);
+    const auto around = [&](qsizetype centre) {
+        for (qsizetype d = -2; d <= 2; ++d)
+            if (centre + d >= 0 && centre + d <= longest + 1)
+                lengths.insert(centre + d);
+    };
+    for (const screen::Kind& kind : screen::Kinds()) {
+        around(static_cast<qsizetype>(kind.size));
+        around(static_cast<qsizetype>(screen::kPlus3DosHeaderSize + kind.size));
+    }
+    for (const std::string_view ending : screen::Endings())
+        around(static_cast<qsizetype>(screen::ReadSize(ending)));
+    lengths.insert(longest + 1);
+    return {lengths.begin(), lengths.end()};
+}
+
 // Each length is read by one name in turn, and at a format's exact length
 // by every name; the saved choice changes every kRun lengths (saving one
 // waits for the disk).
@@ -45,12 +75,16 @@ TEST(ImagePluginFuzz, EveryLengthWithRandomContent)
 {
     const std::vector<std::string_view> endings = screen::Endings();
     const auto longest = static_cast<qsizetype>(screen::LongestReadSize());
+    // Each length the start of one random stream: made once, as a file of
+    // every length made anew would take time that grows with its square.
     std::mt19937 random(2024);
+    QByteArray stream(longest + 1, '\0');
+    for (char& byte : stream)
+        byte = static_cast<char>(random() & 0xFF);
     int claimed = 0;
-    for (qsizetype size = 0; size <= longest + 1; ++size) {
-        QByteArray file(size, '\0');
-        for (char& byte : file)
-            byte = static_cast<char>(random() & 0xFF);
+    std::size_t savedChoice = kChoices.size();  // none yet
+    for (const qsizetype size : Lengths()) {
+        QByteArray file = stream.left(size);
         // The first two bytes never begin another kind of file, so that
         // every file is read by name and a whole screen is claimed.
         if (size >= 2)
@@ -58,9 +92,12 @@ TEST(ImagePluginFuzz, EveryLengthWithRandomContent)
 
         constexpr std::size_t kRun = 512;
         const auto turn = static_cast<std::size_t>(size);
-        const screen::Choices saved = kChoices[turn / kRun % kChoices.size()];
-        if (turn % kRun == 0)
+        const std::size_t choice = turn / kRun % kChoices.size();
+        const screen::Choices saved = kChoices[choice];
+        if (choice != savedChoice) {
             screen::SaveChoices(saved);
+            savedChoice = choice;
+        }
         for (std::size_t e = 0; e < endings.size(); ++e) {
             if (turn % endings.size() != e && !IsFormatLength(size))
                 continue;
