@@ -5,9 +5,10 @@
 # the programs are compiled with.
 #
 # Sets ORVANE_KIND_NAMES, ORVANE_KIND_ENDINGS (each row's) and
-# ORVANE_ENDINGS (each ending once, in the table's order); writes
-# endings.txt (one a line), endings.nsh (the installer's) and the screen
-# file type, ORVANE_FILE_TYPE, into the build folder.
+# ORVANE_ENDINGS (each ending once, in the table's order) and
+# ORVANE_MIME_TYPES (each ending's file type); writes endings.txt (one a
+# line), endings.nsh (the installer's) and the file types,
+# ORVANE_FILE_TYPE, into the build folder.
 set(kinds_source ${PROJECT_SOURCE_DIR}/screen/kinds.cpp)
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${kinds_source})
 file(STRINGS ${kinds_source} kind_rows REGEX "^ *Kind{\"")
@@ -32,14 +33,35 @@ endif()
 string(REPLACE ";" "\n" endings_lines "${ORVANE_ENDINGS}")
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/endings.txt CONTENT "${endings_lines}\n")
 
-# The screen file type, for file managers, the thumbnailers and "Open
-# with": ".scr" as the template has it, every other ending a light glob.
-set(ORVANE_MIME_GLOBS)
+# The file types, one for each ending: the screen's for ".scr", and
+# image/x-zx-spectrum-<ending> for the others, each with a light glob
+# (resources/org.orvane.Orvane.xml.in says why). ORVANE_MIME_TYPES holds
+# them in the order of ORVANE_ENDINGS; the lists below are for the
+# entries, plugins and metadata made from templates.
+set(ORVANE_MIME_TYPES)
+set(ORVANE_MIME_TYPES_XML)
 foreach(ending IN LISTS ORVANE_ENDINGS)
-    if(NOT ending STREQUAL "scr")
-        string(APPEND ORVANE_MIME_GLOBS "    <glob pattern=\"*.${ending}\" weight=\"10\"/>\n")
+    if(ending STREQUAL "scr")
+        list(APPEND ORVANE_MIME_TYPES image/x-zx-spectrum-screen)
+    else()
+        list(APPEND ORVANE_MIME_TYPES image/x-zx-spectrum-${ending})
+        string(APPEND ORVANE_MIME_TYPES_XML
+            "  <mime-type type=\"image/x-zx-spectrum-${ending}\">\n"
+            "    <comment>ZX Spectrum picture (.${ending})</comment>\n"
+            "    <generic-icon name=\"image-x-generic\"/>\n"
+            "    <glob pattern=\"*.${ending}\" weight=\"10\"/>\n"
+            "  </mime-type>\n")
     endif()
 endforeach()
+string(JOIN ";" ORVANE_MIME_TYPES_LIST ${ORVANE_MIME_TYPES})
+string(APPEND ORVANE_MIME_TYPES_LIST ";")
+set(ORVANE_MEDIATYPES)
+set(json_types)
+foreach(type IN LISTS ORVANE_MIME_TYPES)
+    string(APPEND ORVANE_MEDIATYPES "    <mediatype>${type}</mediatype>\n")
+    list(APPEND json_types "\"${type}\"")
+endforeach()
+list(JOIN json_types ", " ORVANE_JSON_MIME_TYPE_LIST)
 set(ORVANE_FILE_TYPE ${PROJECT_BINARY_DIR}/org.orvane.Orvane.xml)
 configure_file(${PROJECT_SOURCE_DIR}/resources/org.orvane.Orvane.xml.in ${ORVANE_FILE_TYPE} @ONLY)
 

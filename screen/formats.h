@@ -102,7 +102,12 @@ std::string KindsText(std::string_view indent);
 // Every ending of the table, once each, in its order.
 std::vector<std::string_view> Endings();
 
-// The same, ", "-separated with dots (".scr, .mlt, ...").
+// The file type (MIME type) of files with this ending, as the build makes
+// the types (cmake/Kinds.cmake): the screen's for the screen's ending,
+// image/x-zx-spectrum-<ending> for the others.
+std::string FileType(std::string_view ending);
+
+// The endings, ", "-separated with dots (".scr, .mlt, ...").
 std::string EndingsText();
 
 // A header that a file of any kind may carry before its bytes: a wrapper

@@ -117,6 +117,12 @@ std::vector<std::string_view> Endings()
     return endings;
 }
 
+std::string FileType(std::string_view ending)
+{
+    return ScreenChoiceEnding(ending) ? std::string("image/x-zx-spectrum-screen")
+                                      : "image/x-zx-spectrum-" + std::string(ending);
+}
+
 std::string EndingsText()
 {
     std::string text;

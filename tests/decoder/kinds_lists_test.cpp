@@ -1,8 +1,9 @@
 // Every list of endings that programs, packages and the installer use holds
 // each ending of the table of kinds: the build's reading of the table
 // (cmake/Kinds.cmake) equals the table the programs are compiled with, and
-// the files made from it, the image plugin's keys, the screen file type's
-// globs and the installer's Open with entries, name every ending. The
+// the files made from it (the image plugin's keys, the file types and
+// their globs, the desktop and thumbnailer entries, the AppStream metadata
+// and the installer's Open with entries) name every ending or its type. The
 // formats page of the documentation (docs/formats.md) shows the table as
 // it is: kinds_lists_test --write-docs writes it anew.
 #include "formats.h"
@@ -39,6 +40,15 @@ std::vector<std::string> Split(std::string_view list)
     return items;
 }
 
+// before + middle + after (built by appending: GCC 12 warns falsely of
+// overlapping copies in some chains of +).
+std::string Joined(std::string_view before, std::string_view middle, std::string_view after)
+{
+    std::string joined(before);
+    joined.append(middle).append(after);
+    return joined;
+}
+
 std::vector<std::string> TableEndings()
 {
     std::vector<std::string> endings;
@@ -54,6 +64,10 @@ TEST(KindsLists, TheBuildReadsTheTableAsCompiled)
         names.emplace_back(kind.name);
     EXPECT_EQ(Split(ORVANE_PARSED_NAMES), names);
     EXPECT_EQ(Split(ORVANE_PARSED_ENDINGS), TableEndings());
+    std::vector<std::string> types;
+    for (const std::string& ending : TableEndings())
+        types.push_back(screen::FileType(ending));
+    EXPECT_EQ(Split(ORVANE_PARSED_FILE_TYPES), types);
 }
 
 // Each file made from the table, with the text each ending takes there.
@@ -64,10 +78,15 @@ TEST(KindsLists, EveryListNamesEveryEnding)
         std::string (*entry)(const std::string& ending);
     };
     const List lists[] = {
-        {ORVANE_PLUGIN_METADATA, [](const std::string& e) { return "\"" + e + "\""; }},
-        {ORVANE_FILE_TYPE, [](const std::string& e) { return "<glob pattern=\"*." + e + "\""; }},
-        {ORVANE_INSTALLER_ENDINGS, [](const std::string& e) { return "!insertmacro OpenWith \"" + e + "\""; }},
-        {ORVANE_INSTALLER_ENDINGS, [](const std::string& e) { return "!insertmacro NoLongerOpenWith \"" + e + "\""; }},
+        {ORVANE_PLUGIN_METADATA, [](const std::string& e) { return Joined("\"", e, "\""); }},
+        {ORVANE_PLUGIN_METADATA, [](const std::string& e) { return Joined("\"", screen::FileType(e), "\""); }},
+        {ORVANE_FILE_TYPE, [](const std::string& e) { return Joined("<glob pattern=\"*.", e, "\""); }},
+        {ORVANE_FILE_TYPE, [](const std::string& e) { return Joined("<mime-type type=\"", screen::FileType(e), "\">"); }},
+        {ORVANE_DESKTOP_ENTRY, [](const std::string& e) { return Joined("", screen::FileType(e), ";"); }},
+        {ORVANE_THUMBNAILER_ENTRY, [](const std::string& e) { return Joined("", screen::FileType(e), ";"); }},
+        {ORVANE_METAINFO, [](const std::string& e) { return Joined("<mediatype>", screen::FileType(e), "</mediatype>"); }},
+        {ORVANE_INSTALLER_ENDINGS, [](const std::string& e) { return Joined("!insertmacro OpenWith \"", e, "\""); }},
+        {ORVANE_INSTALLER_ENDINGS, [](const std::string& e) { return Joined("!insertmacro NoLongerOpenWith \"", e, "\""); }},
     };
     for (const List& list : lists) {
         const std::string text = ReadText(list.path);

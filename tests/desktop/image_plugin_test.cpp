@@ -78,10 +78,13 @@ TEST(ImagePlugin, IsListedAsAReadOnlyFormat)
     EXPECT_TRUE(QImageReader::supportedMimeTypes().contains("image/x-zx-spectrum-screen"));
     // Each format names its MIME type: none comes out empty.
     EXPECT_FALSE(QImageReader::supportedMimeTypes().contains(""));
-    // A key for every ending of the table of kinds, each of the screen's type.
-    const QList<QByteArray> ours = QImageReader::imageFormatsForMimeType("image/x-zx-spectrum-screen");
-    for (const std::string_view ending : screen::Endings())
-        EXPECT_TRUE(ours.contains(QByteArray(ending.data(), static_cast<qsizetype>(ending.size())))) << ending;
+    // A key for every ending of the table of kinds, each with its file type.
+    for (const std::string_view ending : screen::Endings()) {
+        const QByteArray type = QByteArray::fromStdString(screen::FileType(ending));
+        EXPECT_TRUE(QImageReader::supportedMimeTypes().contains(type)) << type.constData();
+        EXPECT_TRUE(QImageReader::imageFormatsForMimeType(type).contains(QByteArray(ending.data(), static_cast<qsizetype>(ending.size()))))
+            << ending;
+    }
     EXPECT_FALSE(QImageWriter::supportedImageFormats().contains("scr"));
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);

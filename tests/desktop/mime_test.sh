@@ -2,7 +2,8 @@
 # The screen file type as one reader of file types sees it, from a data
 # folder holding only the system's types and ours. A screen in any letter
 # case is ours; a Windows screensaver (".scr" that begins with "MZ") stays
-# an executable.
+# an executable; the table's other endings have types of their own, except
+# where the system's own type for the name weighs more (raw disk images).
 #   gio       GIO, as GNOME Files, Nemo, Caja and Thunar ask
 #   qt PROG   Qt's QMimeDatabase, by name and content, as KDE asks (PROG is
 #             tests/qt_mime_type)
@@ -29,6 +30,11 @@ head -c 6912 /dev/zero >"$work/files/black.Scr"
 head -c 6144 /dev/zero >"$work/files/short.scr"
 { printf 'MZ\x90\x00'; head -c 4000 /dev/zero; } >"$work/files/saver.scr"
 cp "$work/files/saver.scr" "$work/files/SAVER.SCR"
+# Other endings of the table of kinds: each a type of its own; a raw disk
+# image (".img", a type the system knows) stays one.
+head -c 12288 /dev/urandom >"$work/files/picture.mlt"
+head -c 49152 /dev/urandom >"$work/files/LAYER2.NXI"
+head -c 65536 /dev/zero >"$work/files/disk.img"
 
 case "$reader" in
 gio)
@@ -72,4 +78,7 @@ done
 for saver in saver.scr SAVER.SCR; do
     expect "$saver" application/x-ms-dos-executable
 done
+expect picture.mlt image/x-zx-spectrum-mlt
+expect LAYER2.NXI image/x-zx-spectrum-nxi
+expect disk.img application/x-raw-disk-image
 echo "1 passed, 0 failed"

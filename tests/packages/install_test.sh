@@ -28,7 +28,7 @@ done
 desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "desktop entry"
 appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" || fail "AppStream metadata"
 grep -qx "Exec=orvane %f" "$prefix/share/applications/$id.desktop" || fail "Exec takes no file argument"
-grep -qx "MimeType=image/x-zx-spectrum-screen;" "$prefix/share/applications/$id.desktop" || fail "no MimeType"
+grep -q "^MimeType=image/x-zx-spectrum-screen;" "$prefix/share/applications/$id.desktop" || fail "no MimeType"
 [[ -f "$prefix/share/mime/packages/$id.xml" ]] || fail "the screen file type is not installed"
 
 search_paths=$(readelf -d "$prefix/bin/orvane" | grep -E 'R(UN)?PATH' || true)
