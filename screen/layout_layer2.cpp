@@ -11,7 +11,10 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__x86_64__)
+// Not on 64-bit Windows, where GCC assumes a stack aligned for the wide
+// vectors that it does not align (GCC bug 54412).
+#if defined(__x86_64__) && !defined(_WIN32)
+#define ORVANE_LAYER2_BYTE_PERMUTES 1
 #include <immintrin.h>
 #endif
 
@@ -56,7 +59,7 @@ void LookUpEach(const std::uint8_t* indices, const Pixel* palette, Pixel top, Pi
     }
 }
 
-#if defined(__x86_64__)
+#if defined(ORVANE_LAYER2_BYTE_PERMUTES)
 #define ORVANE_BYTE_PERMUTES __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 
 // Four 128-bit lanes picked from a and b (GCC's unmasked form reads an
@@ -118,7 +121,7 @@ bool BytePermutes() noexcept
 // The colours of kPixelCount2 indices: palette[index] | top.
 void LookUp(const std::uint8_t* indices, const Pixel* palette, Pixel top, Pixel* out) noexcept
 {
-#if defined(__x86_64__)
+#if defined(ORVANE_LAYER2_BYTE_PERMUTES)
     if (BytePermutes()) {
         LookUpBytePermutes(indices, palette, top, out);
         return;
