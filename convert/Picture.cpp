@@ -28,7 +28,10 @@ std::vector<std::uint8_t> PicturePng(QByteArrayView file, std::string_view endin
     const std::span<const std::byte> bytes = screen::AsBytes(file);
     const screen::Request request = screen::Fitting(choices, FitOf(sizing));
     const screen::Picture still = screen::Load(ending, bytes, request);
-    if (!flash || !still.flashes || !still.isIndexed() || still.indexed.width * still.scale != still.width())
+    // Only a palette picture at its layout's size, enlarged (if at all) by
+    // a whole number as it is written, moves: others stay still.
+    const bool wholeMultiple = still.isIndexed() && still.indexed.width == still.kind->layout->width;
+    if (!flash || !still.flashes || !wholeMultiple)
         return png::Encode(still, level);
     screen::Request swapped = request;
     swapped.flashPhase = true;

@@ -596,6 +596,11 @@ TEST_F(ConvertTest, FlashMovesInAnimatedPngs)
         {"flashing.scr", {"--flash"}, 1, false},  // the plain colours ignore FLASH
         {"steady.scr", {"--colours", "spectrum", "--flash"}, 1, false},
     };
+    // A size no whole multiple of the picture's stays still.
+    const Outcome odd = convert({"--colours", "spectrum", "--flash", "--size", "300", "--force", "-o", Path("odd.png"),
+                                 Path("flashing.scr")});
+    ASSERT_EQ(odd.status, 0) << odd.err;
+    EXPECT_FALSE(png_chunks::ChunkTypes(png_chunks::Chunks(Read(Path("odd.png")))).contains("acTL"));
     for (const Case& c : cases) {
         const std::string name = c.input + " " + testing::PrintToString(c.options);
         std::vector<Bytes> arguments = c.options;
