@@ -107,9 +107,6 @@ std::vector<std::string_view> Endings();
 // image/x-zx-spectrum-<ending> for the others.
 std::string FileType(std::string_view ending);
 
-// The endings, ", "-separated with dots (".scr, .mlt, ...").
-std::string EndingsText();
-
 // A header that a file of any kind may carry before its bytes: a wrapper
 // is recognised first, and the rest of the file read as if it stood alone.
 struct Wrapper {
@@ -119,7 +116,6 @@ struct Wrapper {
     // of `size` bytes in all.
     bool (*wraps)(std::span<const std::byte> file, std::uint64_t size) noexcept;
 };
-std::span<const Wrapper> Wrappers() noexcept;
 
 // +3DOS: a file saved on a +3 begins with a 128-byte header.
 inline constexpr std::size_t kPlus3DosHeaderSize = 128;

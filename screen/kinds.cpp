@@ -92,8 +92,6 @@ std::span<const Kind> Kinds() noexcept { return kKinds; }
 
 const Kind& ScreenKind() noexcept { return kKinds[0]; }
 
-std::span<const Wrapper> Wrappers() noexcept { return kWrappers; }
-
 bool HasPlus3DosHeader(std::span<const std::byte> file, std::uint64_t size) noexcept { return Plus3Dos(file, size); }
 
 std::string KindsText(std::string_view indent)
@@ -121,14 +119,6 @@ std::string FileType(std::string_view ending)
 {
     return ScreenChoiceEnding(ending) ? std::string("image/x-zx-spectrum-screen")
                                       : "image/x-zx-spectrum-" + std::string(ending);
-}
-
-std::string EndingsText()
-{
-    std::string text;
-    for (const std::string_view ending : Endings())
-        text += (text.empty() ? "." : ", .") + std::string(ending);
-    return text;
 }
 
 bool IsScreenEnding(std::string_view ending, Formats formats) noexcept

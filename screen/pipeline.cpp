@@ -1,6 +1,5 @@
 #include "pipeline.h"
 
-#include <algorithm>
 #include <stdexcept>
 
 namespace screen {
@@ -69,26 +68,6 @@ Picture Load(std::string_view ending, std::span<const std::byte> head, const Req
     else
         picture.indexed = Enlarged(picture.indexed, fitted);
     return picture;
-}
-
-std::vector<Pixel> ColourPixels(const Picture& picture, TopByte top)
-{
-    if (!picture.isIndexed())
-        return picture.colours;
-    const IndexedPicture& indexed = picture.indexed;
-    const auto scale = static_cast<std::size_t>(picture.scale);
-    const auto width = static_cast<std::size_t>(indexed.width);
-    std::vector<Pixel> pixels(width * scale * static_cast<std::size_t>(indexed.height) * scale);
-    Pixel* out = pixels.data();
-    for (int y = 0; y < indexed.height; ++y) {
-        const std::uint8_t* row = indexed.indices.data() + static_cast<std::size_t>(y) * width;
-        Pixel* first = out;
-        for (std::size_t x = 0; x < width; ++x)
-            out = std::fill_n(out, scale, indexed.palette[row[x]] | static_cast<Pixel>(top));
-        for (std::size_t copy = 1; copy < scale; ++copy)
-            out = std::copy_n(first, width * scale, out);
-    }
-    return pixels;
 }
 
 }  // namespace screen

@@ -68,11 +68,6 @@ struct Picture {
 // kMinFitSize to kMaxFitSize or a scale below 1, std::bad_alloc.
 Picture Load(std::string_view ending, std::span<const std::byte> head, const Request& request);
 
-// The picture's pixels, width() x height(), 0xTTRRGGBB: a palette
-// picture's colours (with the top byte `top`), enlarged; a colour picture's
-// own. Throws std::bad_alloc.
-std::vector<Pixel> ColourPixels(const Picture& picture, TopByte top);
-
 // Whether the picture has cells that flash in the chosen colours.
 bool Flashes(std::string_view ending, std::span<const std::byte> head, const Choices& choices) noexcept;
 
