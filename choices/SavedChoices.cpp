@@ -22,6 +22,7 @@ QString Value(std::string_view name) { return QString::fromLatin1(name.data(), s
 
 const QString kColoursKey = QStringLiteral("picture/colours");
 const QString kFormatsKey = QStringLiteral("picture/formats");
+const QString kBorderKey = QStringLiteral("picture/border");
 
 }  // namespace
 
@@ -31,6 +32,7 @@ Choices SavedChoices()
     Choices choices;
     Parse(settings.value(kColoursKey).toString().toStdString(), choices.colours);
     Parse(settings.value(kFormatsKey).toString().toStdString(), choices.formats);
+    ParseBorder(settings.value(kBorderKey).toString().toStdString(), choices.border);
     return choices;
 }
 
@@ -38,10 +40,13 @@ void SaveChoice(Colours colours) { Settings().setValue(kColoursKey, Value(Name(c
 
 void SaveChoice(Formats formats) { Settings().setValue(kFormatsKey, Value(Name(formats))); }
 
+void SaveBorderChoice(bool border) { Settings().setValue(kBorderKey, Value(BorderName(border))); }
+
 void SaveChoices(const Choices& choices)
 {
     SaveChoice(choices.colours);
     SaveChoice(choices.formats);
+    SaveBorderChoice(choices.border);
 }
 
 }  // namespace screen

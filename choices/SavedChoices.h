@@ -16,5 +16,6 @@ void SaveChoices(const Choices& choices);
 // One choice, leaving the other as saved.
 void SaveChoice(Colours colours);
 void SaveChoice(Formats formats);
+void SaveBorderChoice(bool border);
 
 }  // namespace screen

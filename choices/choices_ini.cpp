@@ -247,7 +247,7 @@ Choices ChoicesFromIni(std::string_view ini)
     // of ours in [picture] (a repeated section counts as one).
     std::set<std::string> sections;
     bool inPicture = false;
-    std::optional<std::string> colours, formats;
+    std::optional<std::string> colours, formats, border;
     std::size_t position = 0;
     while (const std::optional<Line> line = NextLine(ini, position)) {
         if (line->text.starts_with('[')) {
@@ -265,6 +265,8 @@ Choices ChoicesFromIni(std::string_view ini)
                 colours = UnescapedValue(line->text.substr(line->equals + 1));
             else if (key == "formats")
                 formats = UnescapedValue(line->text.substr(line->equals + 1));
+            else if (key == "border")
+                border = UnescapedValue(line->text.substr(line->equals + 1));
         }
     }
     // QSettings reads a section when a key is first asked for: the last
@@ -277,11 +279,14 @@ Choices ChoicesFromIni(std::string_view ini)
     };
     const bool coloursFound = readsPicture("picture/colours");
     const bool formatsFound = coloursFound || readsPicture("picture/formats");
+    const bool borderFound = formatsFound || readsPicture("picture/border");
     Choices choices;
     if (coloursFound && colours)
         Parse(*colours, choices.colours);
     if (formatsFound && formats)
         Parse(*formats, choices.formats);
+    if (borderFound && border)
+        ParseBorder(*border, choices.border);
     return choices;
 }
 

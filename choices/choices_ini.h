@@ -10,7 +10,7 @@
 namespace screen {
 
 // The choice in `ini`, read as QSettings reads its INI files on POSIX
-// systems: the values of "colours" and "formats" in the section
+// systems: the values of "colours", "formats" and "border" in the section
 // "[picture]" (names case-sensitive; sections and keys with QSettings'
 // %XX escapes; the last of repeated keys wins; found only where QSettings
 // finds them among the other sections), each value unquoted, unescaped and

@@ -15,22 +15,38 @@ file(STRINGS ${kinds_source} kind_rows REGEX "^ *Kind{\"")
 set(ORVANE_KIND_NAMES)
 set(ORVANE_KIND_ENDINGS)
 set(ORVANE_ENDINGS)
+set(ORVANE_GAME_ENDINGS)
 foreach(row IN LISTS kind_rows)
-    if(NOT row MATCHES "^ *Kind{\"([a-z0-9-]+)\", *\"([a-z0-9]+)\",")
+    if(NOT row MATCHES "^ *Kind{\"([a-z0-9-]+)\", *\"([a-z0-9$!]+)\",")
         message(FATAL_ERROR "screen/kinds.cpp: a row not of the form Kind{\"name\", \"ending\", ...}: ${row}")
     endif()
-    list(APPEND ORVANE_KIND_NAMES ${CMAKE_MATCH_1})
-    list(APPEND ORVANE_KIND_ENDINGS ${CMAKE_MATCH_2})
-    if(NOT CMAKE_MATCH_2 IN_LIST ORVANE_ENDINGS)
-        list(APPEND ORVANE_ENDINGS ${CMAKE_MATCH_2})
+    set(name ${CMAKE_MATCH_1})
+    set(ending ${CMAKE_MATCH_2})
+    list(APPEND ORVANE_KIND_NAMES ${name})
+    list(APPEND ORVANE_KIND_ENDINGS ${ending})
+    if(NOT ending IN_LIST ORVANE_ENDINGS)
+        list(APPEND ORVANE_ENDINGS ${ending})
+    endif()
+    # A game file's row ends with where its screens are: &kName}.
+    if(row MATCHES "&k[A-Za-z0-9]+},$")
+        list(APPEND ORVANE_GAME_ENDINGS ${ending})
+        set(game_name_${ending} ${name})
     endif()
 endforeach()
+# Zips are read by the window and the converter only: no program of the
+# desktop is registered for every zip.
+set(ORVANE_DESKTOP_ENDINGS ${ORVANE_ENDINGS})
+list(REMOVE_ITEM ORVANE_DESKTOP_ENDINGS zip)
+# The signatures of the game formats that have one, as content rules.
+set(signature_tzx "ZXTape!")
+set(signature_szx "ZXST")
+set(signature_scl "SINCLAIR")
 if(NOT ORVANE_ENDINGS)
     message(FATAL_ERROR "screen/kinds.cpp: no rows found")
 endif()
 
 # The endings as a file, one a line, for scripts (the Windows test).
-string(REPLACE ";" "\n" endings_lines "${ORVANE_ENDINGS}")
+string(REPLACE ";" "\n" endings_lines "${ORVANE_DESKTOP_ENDINGS}")
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/endings.txt CONTENT "${endings_lines}\n")
 
 # The file types, one for each ending: the screen's for ".scr", and
@@ -39,12 +55,34 @@ file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/endings.txt CONTENT "${endings_lines
 # them in the order of ORVANE_ENDINGS; the lists below are for the
 # entries, plugins and metadata made from templates.
 set(ORVANE_MIME_TYPES)
+set(ORVANE_DESKTOP_MIME_TYPES)
 set(ORVANE_MIME_TYPES_XML)
 foreach(ending IN LISTS ORVANE_ENDINGS)
     if(ending STREQUAL "scr")
         list(APPEND ORVANE_MIME_TYPES image/x-zx-spectrum-screen)
+        list(APPEND ORVANE_DESKTOP_MIME_TYPES image/x-zx-spectrum-screen)
+    elseif(ending STREQUAL "zip")
+        list(APPEND ORVANE_MIME_TYPES application/zip)
+    elseif(ending IN_LIST ORVANE_GAME_ENDINGS)
+        set(type application/x-zx-spectrum-${game_name_${ending}})
+        list(APPEND ORVANE_MIME_TYPES ${type})
+        list(APPEND ORVANE_DESKTOP_MIME_TYPES ${type})
+        string(APPEND ORVANE_MIME_TYPES_XML
+            "  <mime-type type=\"${type}\">\n"
+            "    <comment>ZX Spectrum ${game_name_${ending}} file</comment>\n"
+            "    <generic-icon name=\"application-x-executable\"/>\n")
+        if(DEFINED signature_${ending})
+            string(APPEND ORVANE_MIME_TYPES_XML
+                "    <magic priority=\"50\">\n"
+                "      <match type=\"string\" value=\"${signature_${ending}}\" offset=\"0\"/>\n"
+                "    </magic>\n")
+        endif()
+        string(APPEND ORVANE_MIME_TYPES_XML
+            "    <glob pattern=\"*.${ending}\" weight=\"10\"/>\n"
+            "  </mime-type>\n")
     else()
         list(APPEND ORVANE_MIME_TYPES image/x-zx-spectrum-${ending})
+        list(APPEND ORVANE_DESKTOP_MIME_TYPES image/x-zx-spectrum-${ending})
         string(APPEND ORVANE_MIME_TYPES_XML
             "  <mime-type type=\"image/x-zx-spectrum-${ending}\">\n"
             "    <comment>ZX Spectrum picture (.${ending})</comment>\n"
@@ -53,11 +91,11 @@ foreach(ending IN LISTS ORVANE_ENDINGS)
             "  </mime-type>\n")
     endif()
 endforeach()
-string(JOIN ";" ORVANE_MIME_TYPES_LIST ${ORVANE_MIME_TYPES})
+string(JOIN ";" ORVANE_MIME_TYPES_LIST ${ORVANE_DESKTOP_MIME_TYPES})
 string(APPEND ORVANE_MIME_TYPES_LIST ";")
 set(ORVANE_MEDIATYPES)
 set(json_types)
-foreach(type IN LISTS ORVANE_MIME_TYPES)
+foreach(type IN LISTS ORVANE_DESKTOP_MIME_TYPES)
     string(APPEND ORVANE_MEDIATYPES "    <mediatype>${type}</mediatype>\n")
     list(APPEND json_types "\"${type}\"")
 endforeach()
@@ -69,7 +107,9 @@ configure_file(${PROJECT_SOURCE_DIR}/resources/org.orvane.Orvane.xml.in ${ORVANE
 # macros over orvane.nsi's own (makensis -DENDINGS=<this file>).
 set(open_with)
 set(no_longer)
-foreach(ending IN LISTS ORVANE_ENDINGS)
+foreach(ending IN LISTS ORVANE_DESKTOP_ENDINGS)
+    # NSIS reads $ as the start of a variable; $$ is one.
+    string(REPLACE "$" "$$" ending "${ending}")
     string(APPEND open_with "    !insertmacro OpenWith \"${ending}\"\n")
     string(APPEND no_longer "    !insertmacro NoLongerOpenWith \"${ending}\"\n")
 endforeach()

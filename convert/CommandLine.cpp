@@ -91,6 +91,26 @@ const QCommandLineOption& FlashOption()
     return option;
 }
 
+const QCommandLineOption& BorderOption()
+{
+    static const QCommandLineOption option(
+        "border", "Frame each picture as the machine shows it: a border an eighth of the picture's width at each "
+                  "side and an eighth of its height above and below (320 x 240 for a screen), in the border colour "
+                  "a snapshot saved, or else the PAPER most common along the picture's edge.");
+    return option;
+}
+
+const QCommandLineOption& ScreensOption()
+{
+    static const QCommandLineOption option(
+        "screens",
+        "Which screens of a game file to write: first (its first screen, or the one a snapshot shows; the "
+        "default) or all (every screen, as NAME-1.png, NAME-2.png, ... in the file's order, a snapshot's shown "
+        "screen first).",
+        "S");
+    return option;
+}
+
 const QCommandLineOption& ForceOption()
 {
     static const QCommandLineOption option({"f", "force"}, "Replace PNG files that exist already (default: keep them "
@@ -137,13 +157,19 @@ void DescribeTo(QCommandLineParser& parser)
         "endings always. A +3DOS header (128 bytes) before any of them is skipped.\n"
         "Pictures are the layout's size: 256 x 192, or 512 x 384 for Timex hi-res.\n"
         "\n"
+        "Game files (snapshots, tapes, disks and zips of them) give the screen inside:\n"
+        "a snapshot the screen on show, the others their first screen (--screens all\n"
+        "writes every one). A named game file is always read; folders give game files\n"
+        "with --formats all. A game file with no screen is reported as such. Zips are\n"
+        "read one level deep: the screen and game files in them, by their endings.\n"
+        "\n"
         "Each PNG is written complete under a temporary name first, so a stopped run\n"
         "leaves no partial file. A file that cannot be converted is reported with the\n"
         "reason, and the others are still converted. On a terminal, a progress bar\n"
         "shows on standard error during long runs.";
     parser.setApplicationDescription(QString::fromStdString(description));
     parser.addOptions({OutputOption(), RecursiveOption(), ScaleOption(), SizeOption(), ColoursOption(), FormatsOption(),
-                       FlashOption(), ForceOption(), JobsOption(), HelpOption(), VersionOption()});
+                       BorderOption(), ScreensOption(), FlashOption(), ForceOption(), JobsOption(), HelpOption(), VersionOption()});
     parser.addPositionalArgument("FILE|FOLDER", "Screen files to convert, and folders whose screen files to convert.",
                                  "FILE|FOLDER...");
 }
@@ -231,6 +257,13 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments)
     options.request.recursive = parser.isSet(RecursiveOption());
     options.settings.replace = parser.isSet(ForceOption());
     options.settings.flash = parser.isSet(FlashOption());
+    options.settings.choices.border = parser.isSet(BorderOption());
+    if (parser.isSet(ScreensOption())) {
+        const QString screens = parser.value(ScreensOption());
+        if (screens != QStringLiteral("first") && screens != QStringLiteral("all"))
+            return fail(QStringLiteral("--screens takes first or all, not '%1'").arg(screens));
+        options.settings.allScreens = screens == QStringLiteral("all");
+    }
 
     if (parser.isSet(ScaleOption()) && parser.isSet(SizeOption()))
         return fail("--scale and --size cannot be given together");
@@ -309,7 +342,10 @@ std::string HelpText()
         "         Write a 256 x 192 thumbnail, replacing an older one.\n"
         "  orvane-convert --formats all --colours spectrum pictures\n"
         "         Convert the folder pictures' files of every kind above, in the\n"
-        "         Spectrum's own colours.\n");
+        "         Spectrum's own colours.\n"
+        "  orvane-convert --screens all --border game.tzx\n"
+        "         Write every screen saved on the tape game.tzx, framed by its border,\n"
+        "         as game-1.png, game-2.png, ...\n");
     return text.toStdString();
 }
 

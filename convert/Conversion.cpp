@@ -1,6 +1,7 @@
 #include "Conversion.h"
 
 #include "formats.h"
+#include "screen_qt.h"
 
 #include <QThread>
 
@@ -14,13 +15,40 @@
 
 namespace convert {
 
+namespace {
+
+void Write(const files::NativeString& output, const std::vector<std::uint8_t>& png, bool replace)
+{
+    if (!files::WriteWhole(output, QByteArrayView(png.data(), static_cast<qsizetype>(png.size())), replace))
+        throw EOutputExists();
+}
+
+}  // namespace
+
+files::NativeString NumberedOutput(files::NativeView output, std::size_t number)
+{
+    const files::NativeString suffix = files::FromText(QStringLiteral("-%1").arg(number));
+    const files::FolderAndName parts = files::SplitPath(output);
+    const std::size_t dot = parts.name.rfind(files::NativeString::value_type('.'));
+    const std::size_t at = output.size() - parts.name.size() + (dot == files::NativeString::npos || dot == 0 ? parts.name.size() : dot);
+    files::NativeString numbered(output);
+    numbered.insert(at, suffix);
+    return numbered;
+}
+
 void ConvertOne(const Job& job, const Settings& settings)
 {
     const std::string ending = screen::EndingOf(files::NativeView(files::SplitPath(job.input).name));
     const QByteArray file = files::ReadPrefix(job.input, static_cast<qsizetype>(screen::ReadSize(ending)));
-    const std::vector<std::uint8_t> png = PicturePng(file, ending, settings.choices, settings.sizing, settings.flash);
-    if (!files::WriteWhole(job.output, QByteArrayView(png.data(), static_cast<qsizetype>(png.size())), settings.replace))
-        throw EOutputExists();
+    if (settings.allScreens && screen::GameKind(ending) != nullptr) {
+        const std::vector<screen::Inner> screens =
+            screen::Screens(ending, screen::AsBytes(file), settings.choices.formats);
+        for (std::size_t i = 0; i < screens.size(); ++i)
+            Write(NumberedOutput(job.output, i + 1), PicturePng(screens[i], settings.choices, settings.sizing, settings.flash),
+                  settings.replace);
+        return;
+    }
+    Write(job.output, PicturePng(file, ending, settings.choices, settings.sizing, settings.flash), settings.replace);
 }
 
 Failure Describe(const Job& job, const std::exception& error)

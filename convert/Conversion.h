@@ -19,7 +19,12 @@ struct Settings {
     Sizing sizing;
     bool replace = false;  // --force: an existing PNG is replaced
     bool flash = false;  // --flash: FLASH cells swap in an animated PNG
+    bool allScreens = false;  // --screens all: every screen of a game file, NAME-1.png, NAME-2.png, ...
 };
+
+// The PNG of a game file's screen `number` (from 1) under --screens all:
+// `output` with "-NUMBER" before its ending.
+files::NativeString NumberedOutput(files::NativeView output, std::size_t number);
 
 // Reads, decodes and writes one job's PNG. Throws the file layer's errors;
 // an existing PNG kept without `replace` throws EOutputExists. It runs on

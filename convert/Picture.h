@@ -42,4 +42,8 @@ QImage Picture(QByteArrayView file, std::string_view ending, const screen::Choic
 std::vector<std::uint8_t> PicturePng(QByteArrayView file, std::string_view ending, const screen::Choices& choices,
                                      const Sizing& sizing, bool flash = false, int level = png::kDefaultLevel);
 
+// One screen of a game file (screen::Screens) as PNG, likewise.
+std::vector<std::uint8_t> PicturePng(const screen::Inner& inner, const screen::Choices& choices, const Sizing& sizing,
+                                     bool flash = false, int level = png::kDefaultLevel);
+
 }  // namespace convert

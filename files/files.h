@@ -16,6 +16,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -115,6 +116,17 @@ inline std::atomic<WriteWay> writeWay{WriteWay::Any};
 
 // The failures of reading and writing a file, each carrying the text the
 // window shows and, for programs that name the cause, the system's reason.
+// The buffer for reading at most `maxBytes` of a file that said it has
+// `size`: enough for the whole file and one byte more (to tell a file that
+// grew), with room to spare for small files; no more than maxBytes, which a
+// game file's reading makes large.
+inline qsizetype BufferSize(qsizetype maxBytes, std::uint64_t size)
+{
+    constexpr std::uint64_t kSmallFile = 64 * 1024;
+    return static_cast<qsizetype>(
+        std::min<std::uint64_t>(static_cast<std::uint64_t>(maxBytes), std::max(size + 1, kSmallFile)));
+}
+
 class EFOpenError : public std::runtime_error {
 public:
     explicit EFOpenError(NativeView path, std::string reason = {})

@@ -117,9 +117,9 @@ QByteArray ReadPrefix(NativeView path, qsizetype maxBytes)
     QByteArray bytes;
     std::size_t filled = 0;
     std::string reason;
-    const auto bufferFor = [&bytes, maxBytes](std::uint64_t) {
+    const auto bufferFor = [&bytes, maxBytes](std::uint64_t size) {
         try {
-            bytes.resize(maxBytes);
+            bytes.resize(BufferSize(maxBytes, size));
         } catch (const std::bad_alloc&) {
             throw EOutOfMemory();
         }

@@ -300,13 +300,13 @@ QByteArray ReadPrefix(NativeView path, qsizetype maxBytes)
 
     QByteArray bytes;
     try {
-        bytes.resize(maxBytes);
+        bytes.resize(BufferSize(maxBytes, static_cast<std::uint64_t>(std::max<std::int64_t>(size, 0))));
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }
     qsizetype filled = 0;
-    while (filled < maxBytes) {
-        const DWORD wanted = static_cast<DWORD>(std::min<qsizetype>(maxBytes - filled, qsizetype{1} << 30));
+    while (filled < bytes.size()) {
+        const DWORD wanted = static_cast<DWORD>(std::min<qsizetype>(bytes.size() - filled, qsizetype{1} << 30));
         DWORD count = 0;
         if (!ReadFile(file.get(), bytes.data() + filled, wanted, &count, nullptr))
             throw EReadError(Reason(GetLastError()));
@@ -315,7 +315,7 @@ QByteArray ReadPrefix(NativeView path, qsizetype maxBytes)
         filled += count;
     }
     // The file was shorter than it said when opened.
-    if (filled < std::min<std::int64_t>(size, maxBytes))
+    if (filled < std::min<std::int64_t>(size, bytes.size()))
         throw EReadError("the file shrank while it was read");
     bytes.truncate(filled);
     return bytes;

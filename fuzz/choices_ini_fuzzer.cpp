@@ -1,6 +1,6 @@
 // The saved choice read without Qt on any text, against QSettings reading
 // the same text as the file it keeps the choice in: both must find the same
-// colours and formats.
+// colours, formats and border.
 #include "choices_ini.h"
 
 #include <QFile>
@@ -29,10 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const QSettings settings(path, QSettings::IniFormat);
         screen::Parse(settings.value(QStringLiteral("picture/colours")).toString().toStdString(), qt.colours);
         screen::Parse(settings.value(QStringLiteral("picture/formats")).toString().toStdString(), qt.formats);
+        screen::ParseBorder(settings.value(QStringLiteral("picture/border")).toString().toStdString(), qt.border);
     }
     QFile::remove(path);
     const screen::Choices ours = screen::ChoicesFromIni(text);
-    if (ours.colours != qt.colours || ours.formats != qt.formats)
+    if (ours.colours != qt.colours || ours.formats != qt.formats || ours.border != qt.border)
         std::abort();
     return 0;
 }

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
 
     const bool otherKind = screen::BeginsLikeOtherFormat(screen::AsBytes(file));
-    for (const std::string_view endingView : screen::Endings())
+    for (const std::string_view endingView : screen::DesktopEndings())
         for (const screen::Colours colours : {screen::Colours::Plain, screen::Colours::Spectrum})
             for (const screen::Formats formats : {screen::Formats::Screen, screen::Formats::All}) {
                 const std::string ending(endingView);
@@ -42,7 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     std::abort();
                 QImage picture;
                 const bool read = handler.read(&picture);
-                if (read == otherKind || buffer.pos() > readSize)
+                // A picture file is always read, unless it is of another
+                // kind; a game file only when it has a screen.
+                const bool game = screen::GameKind(ending) != nullptr;
+                if ((read && otherKind) || (!read && !otherKind && !game) || buffer.pos() > readSize)
                     std::abort();
                 if (read && (picture != screen::ToQImage(file.left(readSize), ending, choices) ||
                              told.toSize() != picture.size()))

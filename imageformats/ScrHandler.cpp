@@ -92,6 +92,9 @@ bool ScrHandler::read(QImage* image)
         *image = screen::ToQImage(file, ending_, choices_);
     } catch (const std::bad_alloc&) {
         return false;
+    } catch (const screen::NoScreen&) {
+        // A game file with no screen is no picture.
+        return false;
     }
     return true;
 }
@@ -104,8 +107,12 @@ QVariant ScrHandler::option(ImageOption option) const
         return {};
     // The format, and so the size, depends on the file's length and header.
     const QByteArray file = device()->peek(static_cast<qint64>(screen::ReadSize(ending_)));
-    const screen::PictureSize size = screen::Look(ending_, screen::AsBytes(file), choices_.formats).natural;
-    return QSize(size.width, size.height);
+    try {
+        const screen::PictureSize size = screen::Look(ending_, screen::AsBytes(file), choices_).natural;
+        return QSize(size.width, size.height);
+    } catch (const screen::NoScreen&) {
+        return {};
+    }
 }
 
 bool ScrHandler::supportsOption(ImageOption option) const { return option == Size || option == ImageFormat; }

@@ -6,6 +6,7 @@
 
 #include "formats.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
@@ -238,6 +239,26 @@ struct AttributedLayout {
     static bool HasFlash(std::span<const std::uint8_t> body)
     {
         return AnyFlash(body.subspan(std::min(body.size(), kPixelMapSize)));
+    }
+    // The PAPER most common along the picture's edge, each attribute
+    // counted by the length of edge it colours (the lowest colour of a tie).
+    static int EdgePaper(std::span<const std::uint8_t> body)
+    {
+        std::array<int, 8> length{};
+        const auto count = [&](int y, int b, int pixels) {
+            const std::size_t at = Offset(y) + static_cast<std::size_t>(b);
+            if (at < body.size())
+                length[(body[at] >> kPaperShift) & kInkMask] += pixels;
+        };
+        for (int b = 0; b < static_cast<int>(kBytesPerRow); ++b) {
+            count(0, b, 8);
+            count(kHeight - 1, b, 8);
+        }
+        for (int y = 0; y < kHeight; ++y) {
+            count(y, 0, 1);
+            count(y, static_cast<int>(kBytesPerRow) - 1, 1);
+        }
+        return static_cast<int>(std::max_element(length.begin(), length.end()) - length.begin());
     }
 };
 

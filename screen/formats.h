@@ -36,6 +36,7 @@ enum class Formats {
 struct Choices {
     Colours colours = Colours::Plain;
     Formats formats = Formats::Screen;
+    bool border = false;  // framed as the machine shows it, 320 x 240 for a screen
 };
 
 // Colour palettes, 0x00RRGGBB: Plain has 8 entries indexed by INK or PAPER;
@@ -47,6 +48,9 @@ std::string_view Name(Colours colours) noexcept;
 std::string_view Name(Formats formats) noexcept;
 bool Parse(std::string_view name, Colours& colours) noexcept;
 bool Parse(std::string_view name, Formats& formats) noexcept;
+// The border's setting as saved: "on" or "off".
+std::string_view BorderName(bool border) noexcept;
+bool ParseBorder(std::string_view name, bool& border) noexcept;
 
 // How long each phase of FLASH lasts: 16 frames at 50 Hz.
 inline constexpr int kFlashMilliseconds = 320;
@@ -74,7 +78,12 @@ struct Layout {
     void (*decodeColours)(std::span<const std::uint8_t> body, const DecodeChoices& choices, Pixel top, Pixel* out);
     // Whether some cell of the picture has FLASH set.
     bool (*hasFlash)(std::span<const std::uint8_t> body);
+    // The border colour (0-7) of a file that saved none: the PAPER most
+    // common along the picture's edge cells; black where it has none.
+    int (*edgePaper)(std::span<const std::uint8_t> body) = nullptr;
 };
+
+struct Container;  // games.h
 
 // A kind of file: a row of the table in kinds.cpp, which every program,
 // package and list of endings follows.
@@ -84,6 +93,9 @@ struct Kind {
     std::size_t size;  // the file's exact length, after a wrapper's header; kAnySize: any
     const Layout* layout;  // how its bytes are drawn, from the first byte on
     std::string_view description;  // one line, for people
+    // A game file's: where its screens are (games.h); its layout is the
+    // screens'. Null for a picture file, drawn from its first byte.
+    const Container* container = nullptr;
 };
 
 inline constexpr std::size_t kAnySize = 0;
@@ -102,9 +114,16 @@ std::string KindsText(std::string_view indent);
 // Every ending of the table, once each, in its order.
 std::vector<std::string_view> Endings();
 
+// The endings that programs of the desktop (plugins, thumbnailers, file
+// types, "Open with") are registered for: every ending but the zip's, which
+// only the window and the converter read.
+inline constexpr std::string_view kZipEnding = "zip";
+std::vector<std::string_view> DesktopEndings();
+
 // The file type (MIME type) of files with this ending, as the build makes
 // the types (cmake/Kinds.cmake): the screen's for the screen's ending,
-// image/x-zx-spectrum-<ending> for the others.
+// application/x-zx-spectrum-<name> for a game file's,
+// image/x-zx-spectrum-<ending> for the others', application/zip.
 std::string FileType(std::string_view ending);
 
 // A header that a file of any kind may carry before its bytes: a wrapper
@@ -126,7 +145,8 @@ inline constexpr std::size_t kPlus3DosHeaderSize = 128;
 // file, of known length, and a read of this many bytes a longer file.
 std::size_t ReadSize(std::string_view ending) noexcept;
 
-// The most ReadSize gives for any ending.
+// The most ReadSize gives for a picture file's ending (a game file's is
+// kGameReadLimit + 1).
 std::size_t LongestReadSize() noexcept;
 
 // A name's ending after its last dot, lower case, when it is short and
@@ -148,6 +168,9 @@ std::string EndingOf(std::basic_string_view<Char> name)
     }
     return ending;
 }
+
+// The game file kind (Kind::container set) of this ending, or null.
+const Kind* GameKind(std::string_view ending) noexcept;
 
 // Whether a file with this ending is a screen file under `formats`, as
 // folders are listed: the screen's ending, and with Formats::All every

@@ -4,6 +4,7 @@
 // with its samples in tests/read/<name>/. One row a line: the build reads
 // each row's name, ending and description from here (cmake/Kinds.cmake).
 #include "formats.h"
+#include "games.h"
 
 #include <algorithm>
 #include <cassert>
@@ -21,6 +22,15 @@ extern const Layout kMultiColour8x2;
 extern const Layout kGigascreen;
 extern const Layout kLayer2;
 extern const Layout kLayer2WithPalette;
+extern const Container kSna;
+extern const Container kZ80;
+extern const Container kSzx;
+extern const Container kTap;
+extern const Container kTzx;
+extern const Container kTrd;
+extern const Container kScl;
+extern const Container kHobeta;
+extern const Container kZip;
 }  // namespace detail
 
 namespace {
@@ -42,6 +52,16 @@ constexpr std::array kKinds = {
     Kind{"next-hires",      "shr",  12289,  &kTimexHiRes,       "Spectrum Next screenshot in Timex hi-res"},
     Kind{"layer2",          "nxi",  49152,  &kLayer2,           "Spectrum Next Layer 2: 256 x 192, default palette"},
     Kind{"layer2-palette",  "nxi",  49664,  &kLayer2WithPalette, "Spectrum Next Layer 2 after its own 256 colours"},
+    // Game files: the screens inside them (games.h, game_*.cpp).
+    Kind{"sna",             "sna",  kAnySize, &kScreen,         "snapshot, 48K or 128K: the screen on show", &kSna},
+    Kind{"z80",             "z80",  kAnySize, &kScreen,         "snapshot, any version, packed or not: the screen on show", &kZ80},
+    Kind{"szx",             "szx",  kAnySize, &kScreen,         "zx-state snapshot: the screen on show", &kSzx},
+    Kind{"tap",             "tap",  kAnySize, &kScreen,         "tape: every screen saved on it", &kTap},
+    Kind{"tzx",             "tzx",  kAnySize, &kScreen,         "tape with timings: every screen saved on it", &kTzx},
+    Kind{"trd",             "trd",  kAnySize, &kScreen,         "TR-DOS disk: every screen on it", &kTrd},
+    Kind{"scl",             "scl",  kAnySize, &kScreen,         "TR-DOS files in one: every screen among them", &kScl},
+    Kind{"hobeta",          "$c",   kAnySize, &kScreen,         "TR-DOS code file with its Hobeta header", &kHobeta},
+    Kind{"zip",             "zip",  kAnySize, &kScreen,         "zip: the screen and game files in it", &kZip},
     // clang-format on
 };
 
@@ -115,10 +135,22 @@ std::vector<std::string_view> Endings()
     return endings;
 }
 
+std::vector<std::string_view> DesktopEndings()
+{
+    std::vector<std::string_view> endings = Endings();
+    std::erase(endings, kZipEnding);
+    return endings;
+}
+
 std::string FileType(std::string_view ending)
 {
-    return ScreenChoiceEnding(ending) ? std::string("image/x-zx-spectrum-screen")
-                                      : "image/x-zx-spectrum-" + std::string(ending);
+    if (ScreenChoiceEnding(ending))
+        return "image/x-zx-spectrum-screen";
+    if (ending == kZipEnding)
+        return "application/zip";
+    if (const Kind* game = GameKind(ending))
+        return "application/x-zx-spectrum-" + std::string(game->name);
+    return "image/x-zx-spectrum-" + std::string(ending);
 }
 
 bool IsScreenEnding(std::string_view ending, Formats formats) noexcept
@@ -129,8 +161,18 @@ bool IsScreenEnding(std::string_view ending, Formats formats) noexcept
            std::any_of(kKinds.begin(), kKinds.end(), [ending](const Kind& kind) { return kind.ending == ending; });
 }
 
+const Kind* GameKind(std::string_view ending) noexcept
+{
+    for (const Kind& kind : kKinds)
+        if (kind.container != nullptr && kind.ending == ending)
+            return &kind;
+    return nullptr;
+}
+
 std::size_t ReadSize(std::string_view ending) noexcept
 {
+    if (GameKind(ending) != nullptr)
+        return kGameReadLimit + 1;
     std::size_t longest = kKinds[0].layout->size;
     for (const Kind& kind : kKinds)
         if (kind.ending == ending)
@@ -142,7 +184,8 @@ std::size_t LongestReadSize() noexcept
 {
     std::size_t longest = 0;
     for (const Kind& kind : kKinds)
-        longest = std::max(longest, ReadSize(kind.ending));
+        if (kind.container == nullptr)
+            longest = std::max(longest, ReadSize(kind.ending));
     return longest;
 }
 
@@ -151,6 +194,8 @@ std::size_t LongestReadSize() noexcept
 // length cannot be told right, so it is read as it stands.
 Recognised Recognise(std::string_view ending, std::span<const std::byte> file, Formats formats) noexcept
 {
+    if (const Kind* game = GameKind(ending))
+        return {game, 0};
     std::size_t offset = 0;
     if (file.size() < ReadSize(ending))
         for (const Wrapper& wrapper : kWrappers)

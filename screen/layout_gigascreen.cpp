@@ -135,6 +135,6 @@ bool HasFlash(std::span<const std::uint8_t> body)
 
 extern const Layout kGigascreen;
 constexpr Layout kGigascreen{"gigascreen", 2 * kFileSize, kWidth, kHeight,
-                             Palette, DecodeIndices, DecodeColours, HasFlash};
+                             Palette, DecodeIndices, DecodeColours, HasFlash, Frame::EdgePaper};
 
 }  // namespace screen::detail

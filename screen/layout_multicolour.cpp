@@ -18,8 +18,10 @@ using Ifl = AttributedLayout<EveryTwoRows>;
 extern const Layout kMultiColour8x1;
 extern const Layout kMultiColour8x2;
 constexpr Layout kMultiColour8x1{"multicolour-8x1", kPixelMapSize + kHeight * kBytesPerRow, kWidth, kHeight,
-                                 BasePaletteOf, Mlt::DecodeIndices, Mlt::DecodeColours, Mlt::HasFlash};
+                                 BasePaletteOf, Mlt::DecodeIndices, Mlt::DecodeColours, Mlt::HasFlash,
+                                 Mlt::EdgePaper};
 constexpr Layout kMultiColour8x2{"multicolour-8x2", kPixelMapSize + kHeight / 2 * kBytesPerRow, kWidth, kHeight,
-                                 BasePaletteOf, Ifl::DecodeIndices, Ifl::DecodeColours, Ifl::HasFlash};
+                                 BasePaletteOf, Ifl::DecodeIndices, Ifl::DecodeColours, Ifl::HasFlash,
+                                 Ifl::EdgePaper};
 
 }  // namespace screen::detail

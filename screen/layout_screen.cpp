@@ -40,6 +40,7 @@ bool HasFlash(std::span<const std::uint8_t> body)
 }  // namespace
 
 extern const Layout kScreen;
-constexpr Layout kScreen{"screen", kFileSize, kWidth, kHeight, BasePaletteOf, DecodeIndices, DecodeColours, HasFlash};
+constexpr Layout kScreen{"screen", kFileSize, kWidth, kHeight, BasePaletteOf, DecodeIndices, DecodeColours, HasFlash,
+                          Cells::EdgePaper};
 
 }  // namespace screen::detail

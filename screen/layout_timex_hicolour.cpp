@@ -15,6 +15,6 @@ using Cells = AttributedLayout<BesidePixels>;
 
 extern const Layout kTimexHiColour;
 constexpr Layout kTimexHiColour{"timex-hicolour", 2 * kPixelMapSize, kWidth, kHeight,
-                                BasePaletteOf, Cells::DecodeIndices, Cells::DecodeColours, Cells::HasFlash};
+                                BasePaletteOf, Cells::DecodeIndices, Cells::DecodeColours, Cells::HasFlash, Cells::EdgePaper};
 
 }  // namespace screen::detail

@@ -71,10 +71,13 @@ void DecodeColours(std::span<const std::uint8_t> body, const DecodeChoices& choi
 
 bool NeverFlashes(std::span<const std::uint8_t>) { return false; }
 
+// The whole picture has one paper, the colour byte's.
+int Paper(std::span<const std::uint8_t> body) { return 7 - ((body[kColourByte] >> 3) & 7); }
+
 }  // namespace
 
 extern const Layout kTimexHiRes;
 constexpr Layout kTimexHiRes{"timex-hires", kColourByte + 1, kHiResWidth, kHiResHeight,
-                             BasePaletteOf, DecodeIndices, DecodeColours, NeverFlashes};
+                             BasePaletteOf, DecodeIndices, DecodeColours, NeverFlashes, Paper};
 
 }  // namespace screen::detail

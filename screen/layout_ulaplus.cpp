@@ -52,6 +52,7 @@ bool NeverFlashes(std::span<const std::uint8_t>) { return false; }
 
 extern const Layout kUlaPlus;
 constexpr Layout kUlaPlus{"ulaplus", kFileSize + kPaletteSize, kWidth, kHeight,
-                          Palette, DecodeIndices, DecodeColours, NeverFlashes};
+                          Palette, DecodeIndices, DecodeColours, NeverFlashes,
+                          AttributedLayout<AttributeRowOffset>::EdgePaper};
 
 }  // namespace screen::detail

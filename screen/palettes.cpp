@@ -52,6 +52,16 @@ bool ParseAmong(std::string_view name, std::initializer_list<Choice> choices, Ch
 
 }  // namespace
 
+std::string_view BorderName(bool border) noexcept { return border ? "on" : "off"; }
+
+bool ParseBorder(std::string_view name, bool& border) noexcept
+{
+    if (name != BorderName(true) && name != BorderName(false))
+        return false;
+    border = name == BorderName(true);
+    return true;
+}
+
 bool Parse(std::string_view name, Colours& colours) noexcept
 {
     return ParseAmong(name, {Colours::Plain, Colours::Spectrum}, colours);

@@ -8,9 +8,11 @@
 namespace screen {
 
 std::vector<std::uint8_t> ToPng(FileBytes file, std::string_view ending, const Choices& choices, int scale,
-                                int level)
+                                int level, int savedBorder)
 {
-    return png::Encode(Load(ending, AsBytes(file), Fitting(choices, {scale, 0})), level);
+    Request request = Fitting(choices, {scale, 0});
+    request.savedBorder = savedBorder;
+    return png::Encode(Load(ending, AsBytes(file), request), level);
 }
 
 std::vector<std::uint8_t> ToPng(const QImage& picture, int level)

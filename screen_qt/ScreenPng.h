@@ -17,8 +17,9 @@ namespace screen {
 
 // The picture of a file (as the pipeline reads it, FLASH cells unswapped)
 // enlarged `scale` times, as PNG. Throws as png::EncodeIndexed.
+// `savedBorder` is the border colour a game file saved with the screen.
 std::vector<std::uint8_t> ToPng(FileBytes file, std::string_view ending, const Choices& choices, int scale = 1,
-                                int level = png::kDefaultLevel);
+                                int level = png::kDefaultLevel, int savedBorder = -1);
 
 // A QImage as PNG: palette pictures (Format_Indexed8) as palette PNGs,
 // any other as 24-bit colour, alpha dropped.

@@ -74,10 +74,11 @@ QImage ToQImage(Picture picture)
     return ColourImage(std::move(picture.colours), picture.colourWidth, picture.colourHeight);
 }
 
-QImage ToQImage(FileBytes file, std::string_view ending, const Choices& choices, bool flashPhase)
+QImage ToQImage(FileBytes file, std::string_view ending, const Choices& choices, bool flashPhase, int savedBorder)
 {
-    Picture picture = Load(ending, AsBytes(file),
-                           InColours(choices, flashPhase, TopByte::Opaque));
+    Request request = InColours(choices, flashPhase, TopByte::Opaque);
+    request.savedBorder = savedBorder;
+    Picture picture = Load(ending, AsBytes(file), request);
     return ColourImage(std::move(picture.colours), picture.colourWidth, picture.colourHeight);
 }
 

@@ -28,7 +28,9 @@ QImage ToQImage(Picture picture);
 // the name's ending (EndingOf), `file` its first ReadSize(ending) bytes or
 // all of a shorter file. QImage::Format_RGB32, the layout's size. Throws
 // std::bad_alloc.
-QImage ToQImage(FileBytes file, std::string_view ending, const Choices& choices, bool flashPhase = false);
+// `savedBorder` is the border colour a game file saved with the screen.
+QImage ToQImage(FileBytes file, std::string_view ending, const Choices& choices, bool flashPhase = false,
+                int savedBorder = -1);
 
 // The same picture as QImage::Format_Indexed8 with the format's palette
 // (opaque), the flash phase off.

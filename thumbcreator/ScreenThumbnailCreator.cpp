@@ -62,13 +62,14 @@ KIO::ThumbnailResult ScreenThumbnailCreator::create(const KIO::ThumbnailRequest&
     try {
         const std::span<const std::byte> head = screen::AsBytes(bytes);
         const screen::Choices choices = screen::SavedChoices();
-        const screen::PictureSize natural = screen::Look(ending, head, choices.formats).natural;
+        const screen::PictureSize natural = screen::Look(ending, head, choices).natural;
         const int size = FittingWidth(request.targetSize(), natural.width, natural.height);
         // The picture orvane-thumbnailer writes at this size, handed over as it is.
         const QImage picture = screen::ToQImage(screen::Load(ending, head, screen::Fitting(choices, {1, size})));
         return picture.isNull() ? KIO::ThumbnailResult::fail() : KIO::ThumbnailResult::pass(picture);
     } catch (const std::exception&) {
-        // Out of memory: the worker goes on with other files.
+        // Out of memory, or a game file with no screen: the worker goes on
+        // with other files.
         return KIO::ThumbnailResult::fail();
     }
 }

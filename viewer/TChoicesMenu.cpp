@@ -26,10 +26,12 @@ TChoicesMenu::TChoicesMenu(QWidget* widget, screen::Choices choices) : QObject(w
     widget->addAction(separator);
     spectrumColours_ = AddCheckItem(widget, tr("Spectrum colours"), QKeySequence(Qt::CTRL | Qt::Key_B));
     allFormats_ = AddCheckItem(widget, tr("All screen formats"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
+    border_ = AddCheckItem(widget, tr("Border"), QKeySequence());
     SetChoices(choices);
     // triggered, not toggled: only the user's own changes are saved.
     connect(spectrumColours_, &QAction::triggered, this, &TChoicesMenu::Choose);
     connect(allFormats_, &QAction::triggered, this, &TChoicesMenu::Choose);
+    connect(border_, &QAction::triggered, this, &TChoicesMenu::Choose);
 }
 
 void TChoicesMenu::SetChoices(screen::Choices choices)
@@ -37,6 +39,7 @@ void TChoicesMenu::SetChoices(screen::Choices choices)
     choices_ = choices;
     spectrumColours_->setChecked(choices.colours == screen::Colours::Spectrum);
     allFormats_->setChecked(choices.formats == screen::Formats::All);
+    border_->setChecked(choices.border);
 }
 
 void TChoicesMenu::Choose()
@@ -44,9 +47,12 @@ void TChoicesMenu::Choose()
     const screen::Choices before = choices_;
     choices_.colours = spectrumColours_->isChecked() ? screen::Colours::Spectrum : screen::Colours::Plain;
     choices_.formats = allFormats_->isChecked() ? screen::Formats::All : screen::Formats::Screen;
+    choices_.border = border_->isChecked();
     if (choices_.colours != before.colours)
         screen::SaveChoice(choices_.colours);
     if (choices_.formats != before.formats)
         screen::SaveChoice(choices_.formats);
+    if (choices_.border != before.border)
+        screen::SaveBorderChoice(choices_.border);
     emit ChoicesChanged(before);
 }

@@ -1,7 +1,8 @@
 // The picture's choices, two check items of its context menu: "Spectrum
 // colours" (Ctrl+B) shows BRIGHT cells bright and FLASH cells flashing;
 // "All screen formats" (Ctrl+Shift+A) reads and lists the other screen
-// layouts too. What the user chooses here is saved for the next start and
+// layouts too; "Border" frames the picture as the machine shows it. What
+// the user chooses here is saved for the next start and
 // for thumbnails and the image plugin; nothing is saved until then.
 #pragma once
 
@@ -32,4 +33,5 @@ private:
     screen::Choices choices_;
     QAction* spectrumColours_;
     QAction* allFormats_;
+    QAction* border_;
 };

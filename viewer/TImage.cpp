@@ -1,6 +1,7 @@
 #include "TImage.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
@@ -203,7 +204,30 @@ void TImage::UpdateOpaque()
     setAttribute(Qt::WA_OpaquePaintEvent, stretch_ && !picture_.isNull() && notice_.isEmpty());
 }
 
-void TImage::paintEvent(QPaintEvent*)
+void TImage::setCorner(QString text)
+{
+    if (corner_ != text) {
+        corner_ = std::move(text);
+        update();
+    }
+}
+
+void TImage::paintEvent(QPaintEvent* event)
+{
+    PaintPicture();
+    if (corner_.isEmpty() || !notice_.isEmpty() || picture_.isNull())
+        return;
+    QPainter painter(this);
+    painter.setClipRegion(event->region());
+    const int margin = fontMetrics().height() / 3;
+    QRect box = fontMetrics().boundingRect(corner_).adjusted(-margin, -margin / 2, margin, margin / 2);
+    box.moveTopRight(QPoint(width() - 1 - margin, margin));
+    painter.fillRect(box, palette().color(QPalette::Window));
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(box, Qt::AlignCenter, corner_);
+}
+
+void TImage::PaintPicture()
 {
     if (!notice_.isEmpty()) {
         QPainter painter(this);

@@ -38,6 +38,10 @@ public:
     // an empty text: the picture then on show is not the one asked for.
     void setNotice(QString text);
     const QString& Notice() const { return notice_; }
+    // A short text in the view's top right corner, over the picture ("2 of
+    // 5"); empty: none.
+    void setCorner(QString text);
+    const QString& Corner() const { return corner_; }
 
     bool Center() const { return center_; }
     void setCenter(bool center);
@@ -79,6 +83,7 @@ private:
     // The picture scaled to the view in device pixels, kept while neither
     // changes: repaints and exposures then copy instead of scaling.
     const QImage& Stretched();
+    void PaintPicture();
     void UpdateOpaque();
     const QImage& Shown() const { return frame_.isNull() ? picture_ : frame_; }
     // Where the picture is drawn, zoomed and moved, in the view's pixels.
@@ -92,6 +97,7 @@ private:
     QImage frame_;
     files::NativeString source_;
     QString notice_;
+    QString corner_;
     QImage stretched_;  // reused while the view's size stays
     bool stretchedIsCurrent_ = false;
     NearestScale scale_;

@@ -13,6 +13,8 @@
 #include <QAction>
 #include <QItemSelectionModel>
 
+#include <algorithm>
+
 // A slot that hands whatever the handler throws to the application, so that
 // no exception unwinds through Qt's signal delivery.
 template <typename Handler>
@@ -38,7 +40,9 @@ TForm1::TForm1(screen::Choices choices, QWidget* parent) : QWidget(parent)
     new TScreenFit(this);
 
     // Copies and saves are the converter's PNGs of the shown file.
-    new TPictureMenu(Image1, [this](int scale) { return screen::ToPng(shownFile_, shownEnding_, Choices(), scale); });
+    new TPictureMenu(Image1, [this](int scale) {
+        return screen::ToPng(shownFile_, shownEnding_, Choices(), scale, png::kDefaultLevel, shownBorder_);
+    });
     choicesMenu_ = new TChoicesMenu(Image1, choices);
     ListBox1->setFormats(choices.formats);
     connect(choicesMenu_, &TChoicesMenu::ChoicesChanged, this,
@@ -56,6 +60,19 @@ TForm1::TForm1(screen::Choices choices, QWidget* parent) : QWidget(parent)
     refresh->setShortcut(QKeySequence::Refresh);
     addAction(refresh);
     connect(refresh, &QAction::triggered, this, Guarded(&TForm1::Refresh));
+    // Only while a file with more screens is shown: the list pages otherwise.
+    const auto addStep = [this](Qt::Key key, int step) {
+        auto* action = new QAction(this);
+        action->setShortcut(QKeySequence(key));
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setEnabled(false);
+        addAction(action);
+        connect(action, &QAction::triggered, this,
+                [this, step] { TApplication::Instance()->Run([this, step] { StepScreen(step); }); });
+        return action;
+    };
+    nextScreen_ = addStep(Qt::Key_PageDown, 1);
+    previousScreen_ = addStep(Qt::Key_PageUp, -1);
 
     connect(ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             Guarded(&TForm1::ListBox1Click));
@@ -119,11 +136,17 @@ void TForm1::Show(files::NativeString path)
 {
     StartReadingNotice(path);
     reading_.Start(
-        [path = std::move(path), read = fileRead_]() mutable {
+        [path = std::move(path), read = fileRead_, formats = Choices().formats]() mutable {
             const std::string ending = screen::EndingOf(files::NativeView(files::SplitPath(path).name));
             const auto size = static_cast<qsizetype>(screen::ReadSize(ending));
-            QByteArray bytes = read ? read(path, size) : files::ReadPrefix(path, size);
-            return ReadFile{std::move(path), std::move(bytes)};
+            const QByteArray bytes = read ? read(path, size) : files::ReadPrefix(path, size);
+            try {
+                // A game file is searched here too: a zip or a packed
+                // snapshot takes a moment.
+                return ReadFile{path, screen::Screens(ending, screen::AsBytes(bytes), formats)};
+            } catch (const screen::NoScreen& none) {
+                throw screen::NoScreen(files::ToText(path).toStdString() + ": " + none.what());
+            }
         },
         kReadWait);
 }
@@ -134,18 +157,41 @@ void TForm1::ShowRead(std::exception_ptr failure, ReadFile file)
     StopReadingNotice();
     if (failure)
         std::rethrow_exception(failure);
-    std::string ending = screen::EndingOf(files::NativeView(files::SplitPath(file.path).name));
-    Image1->setPicture(ScreenToBitmap(file.bytes, ending, Choices()), std::move(file.path));
-    shownFile_ = std::move(file.bytes);
-    shownEnding_ = std::move(ending);
+    screens_ = std::move(file.screens);
+    ShowScreen(0, std::move(file.path));
+}
+
+void TForm1::ShowScreen(std::size_t index, files::NativeString source)
+{
+    const screen::Inner& shown = screens_.at(index);
+    QByteArray bytes(reinterpret_cast<const char*>(shown.bytes.data()), static_cast<qsizetype>(shown.bytes.size()));
+    Image1->setPicture(ScreenToBitmap(bytes, shown.ending, Choices(), false, shown.border), std::move(source));
+    screenIndex_ = index;
+    shownFile_ = std::move(bytes);
+    shownEnding_ = shown.ending;
+    shownBorder_ = shown.border;
+    const bool several = screens_.size() > 1;
+    Image1->setCorner(several ? tr("%1 of %2").arg(index + 1).arg(screens_.size()) : QString());
+    nextScreen_->setEnabled(several);
+    previousScreen_->setEnabled(several);
     FindFlashCells();
+}
+
+void TForm1::StepScreen(int step)
+{
+    if (screens_.size() < 2)
+        return;
+    const auto last = static_cast<std::ptrdiff_t>(screens_.size()) - 1;
+    const auto index = std::clamp<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(screenIndex_) + step, 0, last);
+    if (static_cast<std::size_t>(index) != screenIndex_)
+        ShowScreen(static_cast<std::size_t>(index), Image1->Source());
 }
 
 void TForm1::ShowAgain()
 {
     if (Image1->Picture().isNull())
         return;
-    Image1->setPicture(ScreenToBitmap(shownFile_, shownEnding_, Choices()), Image1->Source());
+    Image1->setPicture(ScreenToBitmap(shownFile_, shownEnding_, Choices(), false, shownBorder_), Image1->Source());
     FindFlashCells();
 }
 
@@ -195,7 +241,7 @@ void TForm1::Flash()
 {
     flashPhase_ = !flashPhase_;
     if (flashPhase_ && flashFrame_.isNull())
-        flashFrame_ = ScreenToBitmap(shownFile_, shownEnding_, Choices(), true);
+        flashFrame_ = ScreenToBitmap(shownFile_, shownEnding_, Choices(), true, shownBorder_);
     Image1->setFrame(flashPhase_ ? flashFrame_ : QImage());
 }
 
@@ -204,9 +250,9 @@ void TForm1::CheckBox1Click() { Image1->setStretch(CheckBox1->isChecked()); }
 void TForm1::DirectoryEdit1Change() { ListScreenFiles(); }
 
 QImage TForm1::ScreenToBitmap(QByteArrayView Stream, std::string_view ending, const screen::Choices& choices,
-                              bool flashPhase)
+                              bool flashPhase, int savedBorder)
 {
-    return screen::ToQImage(Stream, ending, choices, flashPhase);
+    return screen::ToQImage(Stream, ending, choices, flashPhase, savedBorder);
 }
 
 void TForm1::SetChoices(screen::Choices choices)

@@ -9,6 +9,7 @@
 #include "TWinXP.h"
 #include "TWorkerCall.h"
 #include "files.h"
+#include "games.h"
 
 #include <QByteArrayView>
 #include <QCheckBox>
@@ -21,6 +22,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+class QAction;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -46,9 +50,15 @@ public:
     void ChoicesChange(screen::Choices before);
 
     // The screen file's bytes as a picture: a file named with `ending`, read
-    // and shown as `choices` say, flashing cells in the phase given.
+    // and shown as `choices` say, flashing cells in the phase given;
+    // `savedBorder` the border colour a game file saved with the screen.
     static QImage ScreenToBitmap(QByteArrayView Stream, std::string_view ending, const screen::Choices& choices,
-                                 bool flashPhase = false);
+                                 bool flashPhase = false, int savedBorder = -1);
+    // A game file with more than one screen: Page Down and Page Up step
+    // through them, and the view's corner says which is on show.
+    int ScreenCount() const { return static_cast<int>(screens_.size()); }
+    int ScreenShown() const { return static_cast<int>(screenIndex_); }
+    void StepScreen(int step);
     // Fills the list with the screen files of the folder field's folder.
     void ListScreenFiles();
     // The folder field's folder as the file system takes it.
@@ -105,7 +115,7 @@ private:
     void Show(files::NativeString path);
     struct ReadFile {
         files::NativeString path;
-        QByteArray bytes;  // its first bytes, as many as a picture uses
+        std::vector<screen::Inner> screens;  // the file itself, or a game file's screens
     };
     // A file's reading is over: shows it, or throws what the reading threw.
     void ShowRead(std::exception_ptr failure, ReadFile file);
@@ -121,6 +131,8 @@ private:
     void StopReadingNotice();
     // Shows the file read last again, as the choices now say.
     void ShowAgain();
+    // Shows screen `index` of the file read last.
+    void ShowScreen(std::size_t index, files::NativeString source);
     void FindFlashCells();
     void StartOrStopFlashing();
     void Flash();
@@ -135,9 +147,15 @@ private:
     void ListScreenFiles(files::NativeString select, std::chrono::milliseconds wait);
 
     TChoicesMenu* choicesMenu_ = nullptr;
-    // The file shown last: its first bytes and its name's ending.
+    // The file read last: itself, or its screens; the one shown: its first
+    // bytes, its name's ending and the border colour saved with it.
+    std::vector<screen::Inner> screens_;
+    std::size_t screenIndex_ = 0;
+    QAction* nextScreen_ = nullptr;
+    QAction* previousScreen_ = nullptr;
     QByteArray shownFile_;
     std::string shownEnding_;
+    int shownBorder_ = -1;
     QTimer flashTimer_;
     QImage flashFrame_;  // the picture in the other phase, made once
     bool hasFlashCells_ = false;

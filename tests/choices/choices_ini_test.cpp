@@ -51,12 +51,14 @@ screen::Choices ReadWithQSettings(const QString& path)
     screen::Choices choices;
     screen::Parse(settings.value(QStringLiteral("picture/colours")).toString().toStdString(), choices.colours);
     screen::Parse(settings.value(QStringLiteral("picture/formats")).toString().toStdString(), choices.formats);
+    screen::ParseBorder(settings.value(QStringLiteral("picture/border")).toString().toStdString(), choices.border);
     return choices;
 }
 
 std::string Describe(const screen::Choices& choices)
 {
-    return std::string(screen::Name(choices.colours)) + "/" + std::string(screen::Name(choices.formats));
+    return std::string(screen::Name(choices.colours)) + "/" + std::string(screen::Name(choices.formats)) + "/border " +
+           std::string(screen::BorderName(choices.border));
 }
 
 const screen::Choices kEveryChoice[] = {
@@ -176,11 +178,15 @@ constexpr screen::Choices kDefaults{};
 constexpr screen::Choices kSpectrum{screen::Colours::Spectrum, screen::Formats::Screen};
 constexpr screen::Choices kAll{screen::Colours::Plain, screen::Formats::All};
 constexpr screen::Choices kBoth{screen::Colours::Spectrum, screen::Formats::All};
+constexpr screen::Choices kBordered{screen::Colours::Plain, screen::Formats::Screen, true};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HandWrittenTest,
     testing::Values(
         HandWritten{"plain", "[picture]\ncolours=spectrum\nformats=all\n", kBoth},
+        HandWritten{"border", "[picture]\nborder=on\n", kBordered},
+        HandWritten{"border_off", "[picture]\nborder=off\nformats=all\n", kAll},
+        HandWritten{"border_not_a_choice", "[picture]\nborder=true\n", kDefaults},
         HandWritten{"windows_line_ends", "[picture]\r\ncolours=spectrum\r\nformats=all\r\n", kBoth},
         HandWritten{"byte_order_mark", "\xEF\xBB\xBF[picture]\ncolours=spectrum\n", kSpectrum},
         HandWritten{"no_final_line_end", "[picture]\nformats=all", kAll},

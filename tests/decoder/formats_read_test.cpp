@@ -9,6 +9,7 @@
 #include "SavedChoices.h"
 #include "screen_qt.h"
 #include "support/ClosedFormImage.h"
+#include "support/SampleImage.h"
 #include "support/SampleKind.h"
 #include "support/Emulation.h"
 
@@ -46,7 +47,7 @@ std::vector<Sample> Samples()
     QDirIterator files(QStringLiteral(ORVANE_SAMPLES), QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QFileInfo file(files.next());
-        if (file.suffix() == QLatin1String("png") || file.suffix() == QLatin1String("py"))
+        if (IsBesideSamples(file.suffix()))
             continue;
         samples.push_back({file.filePath(), file.dir().dirName().toStdString()});
     }
@@ -62,9 +63,9 @@ QByteArray ReadAll(const QString& path)
 
 std::string EndingOf(const QString& path) { return screen::EndingOf(std::string_view(QFileInfo(path).fileName().toStdString())); }
 
-QImage ClosedFormImage(const std::string& format, const QByteArray& file, screen::Colours colours)
+QImage ClosedFormImage(const std::string& kind, const QString& path, screen::Colours colours)
 {
-    return ::ClosedFormImage(format, file, colours == screen::Colours::Spectrum);
+    return SampleClosedFormImage(kind, path, colours == screen::Colours::Spectrum);
 }
 
 QString ExpectedPath(const Sample& sample, screen::Colours colours)
@@ -117,7 +118,7 @@ TEST(Samples, ExpectedPicturesAreTheClosedForm)
     for (const Sample& sample : Samples())
         for (const screen::Colours colours : kColours) {
             SCOPED_TRACE(Trace(sample, colours, screen::Formats::All));
-            const QImage expected = ClosedFormImage(sample.format, ReadAll(sample.path), colours);
+            const QImage expected = ClosedFormImage(sample.format, sample.path, colours);
             if (writeExpected) {
                 ASSERT_TRUE(expected.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither)
                                 .save(ExpectedPath(sample, colours), "png", 0));  // 0: smallest
@@ -133,7 +134,7 @@ TEST(Samples, ReadByTheAdapter)
         for (const screen::Colours colours : kColours)
             for (const screen::Formats formats : kFormats) {
                 SCOPED_TRACE(Trace(sample, colours, formats));
-                const QImage expected = ClosedFormImage(ReadAs(sample, formats), file, colours);
+                const QImage expected = ClosedFormImage(ReadAs(sample, formats), sample.path, colours);
                 EXPECT_TRUE(SamePicture(screen::ToQImage(file, EndingOf(sample.path), {colours, formats}), expected));
                 const QImage indexed = screen::ToIndexedQImage(file, EndingOf(sample.path), {colours, formats});
                 EXPECT_EQ(indexed.format(), QImage::Format_Indexed8);
@@ -161,7 +162,7 @@ TEST(Samples, ConvertedByOrvaneConvert)
                                png, sample.path});
                 ASSERT_TRUE(convert.waitForFinished(30000));
                 ASSERT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
-                EXPECT_TRUE(SamePicture(QImage(png), ClosedFormImage(ReadAs(sample, formats), ReadAll(sample.path), colours)));
+                EXPECT_TRUE(SamePicture(QImage(png), ClosedFormImage(ReadAs(sample, formats), sample.path, colours)));
             }
 }
 #endif
@@ -174,10 +175,12 @@ TEST(Samples, ReadByTheImagePlugin)
         for (const screen::Formats formats : kFormats) {
             screen::SaveChoices({colours, formats});
             for (const Sample& sample : Samples()) {
+                if (EndingOf(sample.path) == screen::kZipEnding)
+                    continue;  // only the window and the converter read zips
                 SCOPED_TRACE(Trace(sample, colours, formats));
                 const screen::Formats asked = EndingOf(sample.path) == "scr" ? formats : screen::Formats::All;
                 QImageReader reader(sample.path);
-                const QImage expected = ClosedFormImage(ReadAs(sample, asked), ReadAll(sample.path), colours);
+                const QImage expected = ClosedFormImage(ReadAs(sample, asked), sample.path, colours);
                 EXPECT_EQ(reader.size(), expected.size());
                 EXPECT_TRUE(SamePicture(reader.read(), expected)) << reader.errorString().toStdString();
             }

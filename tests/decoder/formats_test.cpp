@@ -205,10 +205,12 @@ TEST_P(Decode, EveryFormatEqualsTheClosedForm)
         std::string ending;
         std::size_t length;
     };
-    // Every kind of the table at its length, and screens short and long.
+    // Every picture kind of the table at its length, and screens short and
+    // long (game files have tests of their own).
     std::vector<Case> cases = {{"screen", "scr", 3000}, {"screen", "scr", 7000}};
     for (const screen::Kind& kind : screen::Kinds())
-        cases.push_back({std::string(kind.name), std::string(kind.ending),
+        if (kind.container == nullptr)
+            cases.push_back({std::string(kind.name), std::string(kind.ending),
                          kind.size == screen::kAnySize ? screen::kFileSize : kind.size});
     unsigned seed = 100;
     for (const Case& c : cases)

@@ -49,6 +49,15 @@ std::string Joined(std::string_view before, std::string_view middle, std::string
     return joined;
 }
 
+// As NSIS reads it: "$$" is a "$".
+std::string NsisText(const std::string& text)
+{
+    std::string escaped;
+    for (const char c : text)
+        escaped += c == '$' ? std::string("$$") : std::string(1, c);
+    return escaped;
+}
+
 std::vector<std::string> TableEndings()
 {
     std::vector<std::string> endings;
@@ -85,13 +94,16 @@ TEST(KindsLists, EveryListNamesEveryEnding)
         {ORVANE_DESKTOP_ENTRY, [](const std::string& e) { return Joined("", screen::FileType(e), ";"); }},
         {ORVANE_THUMBNAILER_ENTRY, [](const std::string& e) { return Joined("", screen::FileType(e), ";"); }},
         {ORVANE_METAINFO, [](const std::string& e) { return Joined("<mediatype>", screen::FileType(e), "</mediatype>"); }},
-        {ORVANE_INSTALLER_ENDINGS, [](const std::string& e) { return Joined("!insertmacro OpenWith \"", e, "\""); }},
-        {ORVANE_INSTALLER_ENDINGS, [](const std::string& e) { return Joined("!insertmacro NoLongerOpenWith \"", e, "\""); }},
+        {ORVANE_INSTALLER_ENDINGS, [](const std::string& e) { return Joined("!insertmacro OpenWith \"", NsisText(e), "\""); }},
+        {ORVANE_INSTALLER_ENDINGS, [](const std::string& e) { return Joined("!insertmacro NoLongerOpenWith \"", NsisText(e), "\""); }},
     };
     for (const List& list : lists) {
         const std::string text = ReadText(list.path);
-        for (const std::string& ending : TableEndings())
-            EXPECT_NE(text.find(list.entry(ending)), std::string::npos) << list.path << " lacks " << list.entry(ending);
+        for (const std::string& ending : TableEndings()) {
+            const bool onTheDesktop = ending != screen::kZipEnding;
+            EXPECT_EQ(text.find(list.entry(ending)) != std::string::npos, onTheDesktop)
+                << list.path << (onTheDesktop ? " lacks " : " has ") << list.entry(ending);
+        }
     }
 }
 

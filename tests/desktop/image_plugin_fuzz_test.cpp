@@ -39,6 +39,14 @@ bool IsFormatLength(qsizetype size)
                        [size](const screen::Kind& kind) { return static_cast<qsizetype>(kind.size) == size; });
 }
 
+// The endings of picture files: game files have fuzz tests of their own.
+std::vector<std::string_view> PictureEndings()
+{
+    std::vector<std::string_view> endings = screen::DesktopEndings();
+    std::erase_if(endings, [](std::string_view ending) { return screen::GameKind(ending) != nullptr; });
+    return endings;
+}
+
 // Every length up to one past the screen's read, then, up to one past the
 // longest read (a Layer 2 picture's, four times as long), the lengths
 // around each kind's, with and without a +3DOS header, and around each
@@ -62,7 +70,7 @@ std::vector<qsizetype> Lengths()
         around(static_cast<qsizetype>(kind.size));
         around(static_cast<qsizetype>(screen::kPlus3DosHeaderSize + kind.size));
     }
-    for (const std::string_view ending : screen::Endings())
+    for (const std::string_view ending : PictureEndings())
         around(static_cast<qsizetype>(screen::ReadSize(ending)));
     lengths.insert(longest + 1);
     return {lengths.begin(), lengths.end()};
@@ -73,7 +81,7 @@ std::vector<qsizetype> Lengths()
 // waits for the disk).
 TEST(ImagePluginFuzz, EveryLengthWithRandomContent)
 {
-    const std::vector<std::string_view> endings = screen::Endings();
+    const std::vector<std::string_view> endings = PictureEndings();
     const auto longest = static_cast<qsizetype>(screen::LongestReadSize());
     // Each length the start of one random stream: made once, as a file of
     // every length made anew would take time that grows with its square.

@@ -79,7 +79,7 @@ TEST(ImagePlugin, IsListedAsAReadOnlyFormat)
     // Each format names its MIME type: none comes out empty.
     EXPECT_FALSE(QImageReader::supportedMimeTypes().contains(""));
     // A key for every ending of the table of kinds, each with its file type.
-    for (const std::string_view ending : screen::Endings()) {
+    for (const std::string_view ending : screen::DesktopEndings()) {
         const QByteArray type = QByteArray::fromStdString(screen::FileType(ending));
         EXPECT_TRUE(QImageReader::supportedMimeTypes().contains(type)) << type.constData();
         EXPECT_TRUE(QImageReader::imageFormatsForMimeType(type).contains(QByteArray(ending.data(), static_cast<qsizetype>(ending.size()))))
@@ -335,7 +335,7 @@ TEST(ImagePlugin, ReadsOtherPicturesNamedAsScreensAsWhatTheyAre)
     picture.setPixel(5, 9, 0xFF0000FF);
     QTemporaryDir folder;
     for (const char* format : {"png", "bmp"})
-        for (const std::string_view endingView : screen::Endings()) {
+        for (const std::string_view endingView : screen::DesktopEndings()) {
             const std::string ending(endingView);
             SCOPED_TRACE(std::string(format) + " named x." + ending);
             QBuffer saved;

@@ -8,6 +8,7 @@
 #include "Unit1.h"
 #include "screen_qt.h"
 #include "support/ClosedFormImage.h"
+#include "support/SampleImage.h"
 #include "support/SampleKind.h"
 #include "support/ViewerTestSupport.h"
 
@@ -211,14 +212,12 @@ private slots:
                 int shown = 0;
                 while (samples.hasNext()) {
                     const QFileInfo sample(samples.next());
-                    if (sample.suffix() == "png" || sample.suffix() == "py")
+                    if (IsBesideSamples(sample.suffix()))
                         continue;
                     const std::string format = SampleReadAs(sample.filePath(), formats);
                     form.Open(files::FromText(sample.filePath()));
                     WaitUntilListed(form);
-                    QFile file(sample.filePath());
-                    QVERIFY(file.open(QIODevice::ReadOnly));
-                    if (form.Image1->Picture() != ClosedFormImage(format, file.readAll(), spectrum))
+                    if (form.Image1->Picture() != SampleClosedFormImage(format, sample.filePath(), spectrum))
                         QFAIL(qPrintable(sample.filePath() + (spectrum ? " spectrum" : " plain")));
                     ++shown;
                 }

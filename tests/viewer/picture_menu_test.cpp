@@ -67,7 +67,7 @@ private slots:
             if (!action->isSeparator())
                 texts << action->text();
         QCOMPARE(texts, (QStringList{"Copy picture", QString("Save picture as") + QChar(0x2026), "Zoom in", "Zoom out",
-                                     "Actual size", "Fit", "Spectrum colours", "All screen formats"}));
+                                     "Actual size", "Fit", "Spectrum colours", "All screen formats", "Border"}));
     }
 
     // Ctrl+C copies the picture wherever the focus is but in the folder
