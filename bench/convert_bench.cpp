@@ -327,6 +327,55 @@ void gdk_pixbuf_thumbnailer(benchmark::State& state)
                   {"gdk-pixbuf-thumbnailer", "-s", std::to_string(state.range(0)), inputs.png, inputs.output});
 }
 
+// Game files (samples of tests/read/), and the picture of each one's
+// screen saved as PNG, for the thumbnailers.
+struct GameThumbnailInputs {
+    QTemporaryDir folder;
+    std::vector<std::string> games = {ORVANE_SAMPLES "/tzx/standard.tzx", ORVANE_SAMPLES "/z80/v2-48k.z80"};
+    std::vector<std::string> pngs;
+    std::string output = folder.filePath("thumbnail.png").toStdString();
+
+    GameThumbnailInputs()
+    {
+        for (const std::string& game : games) {
+            QFile file(QString::fromStdString(game));
+            if (!file.open(QIODevice::ReadOnly))
+                std::abort();
+            const QByteArray bytes = file.readAll();
+            const std::string ending = screen::EndingOf(std::string_view(game));
+            const std::vector<std::uint8_t> picture = convert::PicturePng(bytes, ending, {}, {});
+            pngs.push_back(folder.filePath(QString::fromStdString(ending) + ".png").toStdString());
+            QFile png(QString::fromStdString(pngs.back()));
+            if (!png.open(QIODevice::WriteOnly) ||
+                png.write(reinterpret_cast<const char*>(picture.data()), static_cast<qint64>(picture.size())) !=
+                    static_cast<qint64>(picture.size()))
+                std::abort();
+        }
+        Thumbnails();  // the same saved choice: none
+    }
+};
+
+const GameThumbnailInputs& GameThumbnails()
+{
+    static const GameThumbnailInputs inputs;
+    return inputs;
+}
+
+// range(0): which game file (0 .tzx, 1 .z80); range(1): the size.
+void game_thumbnailer(benchmark::State& state)
+{
+    const GameThumbnailInputs& inputs = GameThumbnails();
+    TimeProcesses(state, {ORVANE_THUMBNAILER, "--size", std::to_string(state.range(1)),
+                          inputs.games[static_cast<std::size_t>(state.range(0))], inputs.output});
+}
+
+void game_gdk_pixbuf_thumbnailer(benchmark::State& state)
+{
+    const GameThumbnailInputs& inputs = GameThumbnails();
+    TimeProcesses(state, {"gdk-pixbuf-thumbnailer", "-s", std::to_string(state.range(1)),
+                          inputs.pngs[static_cast<std::size_t>(state.range(0))], inputs.output});
+}
+
 }  // namespace
 
 // Whole runs, timed by the clock; CPU time is the whole process's, all
@@ -348,6 +397,16 @@ void Thumbnailers(benchmark::internal::Benchmark* benchmark)
 }
 BENCHMARK(thumbnailer)->Apply(Thumbnailers);
 BENCHMARK(gdk_pixbuf_thumbnailer)->Apply(Thumbnailers);
+void GameThumbnailers(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgsProduct({{0, 1}, {128, 256}})
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(40)
+        ->Repetitions(5);
+}
+BENCHMARK(game_thumbnailer)->Apply(GameThumbnailers);
+BENCHMARK(game_gdk_pixbuf_thumbnailer)->Apply(GameThumbnailers);
 
 int main(int argc, char** argv)
 {
@@ -370,6 +429,13 @@ int main(int argc, char** argv)
     for (const char* size : {"128", "256"})
         std::printf("thumbnail process over gdk-pixbuf-thumbnailer's at %s, CPU time: %.2fx (goal <= 1x)\n", size,
                     reporter.Ratio(std::string("thumbnailer/") + size, std::string("gdk_pixbuf_thumbnailer/") + size));
+    for (const char* game : {"0", "1"})
+        for (const char* size : {"128", "256"}) {
+            const std::string args = std::string(game) + "/" + size;
+            std::printf("thumbnail process for a %s over gdk-pixbuf-thumbnailer's at %s, CPU time: %.2fx (goal <= 1x)\n",
+                        game[0] == '0' ? ".tzx" : ".z80", size,
+                        reporter.Ratio("game_thumbnailer/" + args, "game_gdk_pixbuf_thumbnailer/" + args));
+        }
     std::printf("\n%-12s %9s %9s %15s %22s\n", "PNG sizes", "ours", "Qt L3", "ours/Qt L3", "largest ours/Qt L9");
     std::printf("%-12s %9s %9s %15s %22s\n", "", "(bytes)", "(bytes)", "(goal <= 0.8)", "(goal <= 1)");
     PrintSizes("screen", {});

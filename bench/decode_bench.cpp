@@ -17,6 +17,7 @@
 #include "RatioReporter.h"
 #include "decode_paths.h"
 #include "formats.h"
+#include "pipeline.h"
 #include "screen.h"
 
 #include <benchmark/benchmark.h>
@@ -27,8 +28,12 @@
 #include <arm_neon.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -272,8 +277,76 @@ BENCHMARK(memset_output)->Name("memset");
 BENCHMARK(stores_16)->Name("stores 16");
 #endif
 
+// Game files: the samples of each game kind (tests/read/<kind>/), read
+// from the disk (the page cache) and their first screen found and decoded,
+// beside reading the same file and decoding one screen already in place.
+struct GameSample {
+    std::string name;  // kind/file
+    std::filesystem::path path;
+    std::string ending;
+};
+
+std::vector<GameSample> GameSamples()
+{
+    std::vector<GameSample> samples;
+    for (const screen::Kind& kind : screen::Kinds()) {
+        if (kind.container == nullptr)
+            continue;
+        const std::filesystem::path folder = std::filesystem::path(ORVANE_SAMPLES) / std::string(kind.name);
+        if (!std::filesystem::is_directory(folder))
+            continue;
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().extension() != ".screens" && entry.path().extension() != ".png")
+                files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files)
+            samples.push_back({std::string(kind.name) + "/" + file.filename().string(), file, std::string(kind.ending)});
+    }
+    return samples;
+}
+
+Bytes ReadWhole(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<char> chars((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    Bytes bytes(chars.size());
+    std::memcpy(bytes.data(), chars.data(), chars.size());
+    return bytes;
+}
+
+void game_screen(benchmark::State& state, const GameSample* sample)
+{
+    std::vector<Pixel> pixels(screen::kPixelCount);
+    for (auto _ : state) {
+        const Bytes file = ReadWhole(sample->path);
+        const std::vector<screen::Inner> screens = screen::Screens(sample->ending, file, screen::Formats::Screen, 1);
+        const screen::Recognised recognised = screen::Recognise("scr", screens[0].bytes, screen::Formats::Screen);
+        screen::DecodeColours(recognised, screens[0].bytes, {}, screen::TopByte::Opaque, pixels);
+        benchmark::ClobberMemory();
+    }
+}
+
+void game_baseline(benchmark::State& state, const GameSample* sample)
+{
+    std::vector<Pixel> pixels(screen::kPixelCount);
+    const Bytes& screenFile = Input(0);
+    const screen::Recognised recognised = screen::Recognise("scr", screenFile, screen::Formats::Screen);
+    for (auto _ : state) {
+        const Bytes file = ReadWhole(sample->path);
+        benchmark::DoNotOptimize(file.data());
+        screen::DecodeColours(recognised, screenFile, {}, screen::TopByte::Opaque, pixels);
+        benchmark::ClobberMemory();
+    }
+}
+
 int main(int argc, char** argv)
 {
+    static const std::vector<GameSample> games = GameSamples();
+    for (const GameSample& game : games) {
+        benchmark::RegisterBenchmark(("game " + game.name).c_str(), game_screen, &game);
+        benchmark::RegisterBenchmark(("read " + game.name).c_str(), game_baseline, &game);
+    }
     for (const screen::detail::DecodePath& path : screen::detail::DecodePaths())
         if (path.supported())
             benchmark::RegisterBenchmark((std::string("decode ") + path.name).c_str(), decode_path, path.decode)
@@ -293,5 +366,9 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintRatios(reporter);
+    std::printf("game files: finding and decoding the first screen over reading the file and decoding a screen "
+                "(goal <= 2x):\n");
+    for (const GameSample& game : games)
+        std::printf("  %-28s %.2fx\n", game.name.c_str(), reporter.Ratio("game " + game.name, "read " + game.name));
     benchmark::Shutdown();
 }

@@ -1,6 +1,7 @@
 #include "Plan.h"
 
 #include "QuotedName.h"
+#include "formats.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -93,7 +94,8 @@ private:
 NativeString PngName(NativeView name, screen::Formats formats)
 {
     NativeString png(name);
-    if (files::IsScreenFileName(name, formats))
+    // A named game file is read as one whatever the formats: it loses its ending too.
+    if (files::IsScreenFileName(name, formats) || screen::GameKind(screen::EndingOf(name)) != nullptr)
         png.resize(png.size() - screen::EndingOf(name).size() - 1);  // and its dot
     return png.append(files::FromText(QStringLiteral(".png")));
 }

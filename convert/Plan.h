@@ -13,8 +13,8 @@ namespace convert {
 
 // `name` with its ending replaced by ".png" when it is a screen file's
 // under `formats` (screen::IsScreenEnding: ".scr" in any case, and with
-// Formats::All every ending of the table of kinds); any other name gets
-// ".png" added.
+// Formats::All every ending of the table of kinds) or a game file's; any
+// other name gets ".png" added.
 files::NativeString PngName(files::NativeView name, screen::Formats formats);
 
 struct Job {

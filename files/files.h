@@ -116,15 +116,10 @@ inline std::atomic<WriteWay> writeWay{WriteWay::Any};
 
 // The failures of reading and writing a file, each carrying the text the
 // window shows and, for programs that name the cause, the system's reason.
-// The buffer for reading at most `maxBytes` of a file that said it has
-// `size`: enough for the whole file and one byte more (to tell a file that
-// grew), with room to spare for small files; no more than maxBytes, which a
-// game file's reading makes large.
+// BufferSizeFor (files_plain.h) for a QByteArray.
 inline qsizetype BufferSize(qsizetype maxBytes, std::uint64_t size)
 {
-    constexpr std::uint64_t kSmallFile = 64 * 1024;
-    return static_cast<qsizetype>(
-        std::min<std::uint64_t>(static_cast<std::uint64_t>(maxBytes), std::max(size + 1, kSmallFile)));
+    return static_cast<qsizetype>(BufferSizeFor(static_cast<std::size_t>(maxBytes), size));
 }
 
 class EFOpenError : public std::runtime_error {

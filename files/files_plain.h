@@ -4,11 +4,14 @@
 // files.h adds the rest, for Qt programs, over the same system calls.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace files {
 
@@ -29,6 +32,17 @@ struct FolderAndName {
 };
 FolderAndName SplitPath(NativeView path);
 
+// The buffer for reading at most `maxBytes` of a file that said it has
+// `size`: enough for the whole file and one byte more (to tell a file that
+// grew), with room to spare for small files; no more than maxBytes, which a
+// game file's reading makes large. On every system: files.h sizes
+// its QByteArray with it.
+inline std::size_t BufferSizeFor(std::size_t maxBytes, std::uint64_t size)
+{
+    constexpr std::uint64_t kSmallFile = 64 * 1024;
+    return static_cast<std::size_t>(std::min<std::uint64_t>(maxBytes, std::max(size + 1, kSmallFile)));
+}
+
 #if !defined(_WIN32)
 // Why a file could not be opened, read or written: what() is the system's
 // reason ("Permission denied", "Not a regular file"). files.h turns them
@@ -48,6 +62,10 @@ class CreateFailure : public std::runtime_error {
 // file, or a link to one, is refused without waiting on it: a FIFO with no
 // writer would otherwise block. Throws OpenFailure or ReadFailure.
 std::size_t ReadPrefixInto(NativeView path, std::span<std::byte> buffer);
+
+// At most `maxBytes` of the file's start, read as ReadPrefixInto reads,
+// into a buffer no larger than the file needs (BufferSizeFor).
+std::vector<std::byte> ReadPrefixPlain(NativeView path, std::size_t maxBytes);
 
 // Writes `bytes` into the file `path` itself, made if missing: an existing
 // file is emptied and written through, so that a program holding it open

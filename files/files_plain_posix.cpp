@@ -125,6 +125,27 @@ std::size_t ReadPrefixInto(NativeView path, std::span<std::byte> buffer)
     throw ReadFailure(reason);
 }
 
+std::vector<std::byte> ReadPrefixPlain(NativeView path, std::size_t maxBytes)
+{
+    std::vector<std::byte> bytes;
+    std::size_t filled = 0;
+    std::string reason;
+    const auto bufferFor = [&bytes, maxBytes](std::uint64_t size) {
+        bytes.resize(BufferSizeFor(maxBytes, size));
+        return std::span(bytes);
+    };
+    switch (ReadStart(path, bufferFor, filled, reason)) {
+    case ReadFailed::Nowhere:
+        bytes.resize(filled);
+        return bytes;
+    case ReadFailed::Opening:
+        throw OpenFailure(reason);
+    case ReadFailed::Reading:
+        break;
+    }
+    throw ReadFailure(reason);
+}
+
 void WriteInPlace(NativeView path, std::span<const std::byte> bytes)
 {
     const NativeString target(path);

@@ -105,8 +105,7 @@ int main(int argc, char* argv[])
 
     try {
         const std::string ending = screen::EndingOf(files::NativeView(files::SplitPath(input).name));
-        std::vector<std::byte> file(screen::ReadSize(ending));
-        file.resize(files::ReadPrefixInto(input, file));
+        const std::vector<std::byte> file = files::ReadPrefixPlain(input, screen::ReadSize(ending));
         const std::vector<std::uint8_t> png =
             thumbnail::Png(file, ending, screen::SavedChoicesWithoutQt(), size);
         files::WriteInPlace(output, std::as_bytes(std::span(png)));

@@ -2,6 +2,7 @@
 // bytes, its exit status and messages, and what a stopped run leaves.
 #include "formats.h"
 #include "screen_qt.h"
+#include "support/ClosedFormImage.h"
 #include "support/Emulation.h"
 #include "support/PngChunks.h"
 
@@ -1071,6 +1072,110 @@ TEST_F(ConvertTest, ProgressBarOnATerminal)
     const Outcome offTerminal = convert({"--scale", "16", "-j", "1", "-o", Path("again"), Path("in")});
     EXPECT_EQ(offTerminal.status, 0);
     EXPECT_EQ(offTerminal.err, "");
+}
+
+// A sample of tests/read/ ("tap/two-screens.tap").
+QByteArray Sample(const std::string& name) { return Read(ORVANE_SAMPLES "/" + name); }
+
+// Screen `index` of a game sample in plain colours, from the closed form;
+// framed, the screen sits 32 and 24 pixels in.
+QImage SampleScreen(const std::string& name, int index)
+{
+    return ClosedFormImage("screen", Sample(name + ".screens").mid(index * 6912, 6912), false);
+}
+
+// Named game files are read whatever --formats says: their first screen,
+// every screen numbered with --screens all, framed with --border in the
+// colour a snapshot saved (its header's byte 26), else in one colour.
+TEST_F(ConvertTest, GameFilesGiveTheirScreens)
+{
+    struct Written {
+        Bytes png;
+        int screen;
+    };
+    struct Case {
+        Bytes sample;
+        std::vector<Bytes> options;
+        std::vector<Written> written;
+        bool border = false;
+    };
+    const std::vector<Case> cases = {
+        {"tap/two-screens.tap", {"--screens", "all"}, {{"two-screens-1.png", 0}, {"two-screens-2.png", 1}}},
+        {"tap/two-screens.tap", {"--screens=first"}, {{"two-screens.png", 0}}},
+        {"tap/two-screens.tap", {"--screens", "all", "--border"}, {{"two-screens-1.png", 0}, {"two-screens-2.png", 1}}, true},
+        {"zip/game.zip", {}, {{"game.png", 0}}},
+        {"tzx/standard.tzx", {"--formats", "screen"}, {{"standard.png", 0}}},
+        {"sna/48k.sna", {"--border"}, {{"48k.png", 0}}, true},
+        {"sna/128k-bank7.sna", {"--border", "--screens", "all"}, {{"128k-bank7-1.png", 0}, {"128k-bank7-2.png", 1}}, true},
+    };
+    for (const Case& c : cases) {
+        const Folder folder;
+        const Bytes name = c.sample.substr(c.sample.find('/') + 1);
+        const QByteArray game = Sample(c.sample);
+        Write(folder.path() + "/" + name, game);
+        std::vector<Bytes> arguments = c.options;
+        arguments.push_back(folder.path() + "/" + name);
+        const Outcome run = convert(arguments);
+        ASSERT_EQ(run.status, 0) << c.sample << ": " << run.err;
+
+        std::set<Bytes> expected{name};
+        for (const Written& written : c.written) {
+            expected.insert(written.png);
+            const QImage png = Png(folder.path() + "/" + written.png);
+            const QImage screen = SampleScreen(c.sample, written.screen);
+            if (!c.border) {
+                EXPECT_EQ(png, screen) << c.sample << " " << written.png;
+                continue;
+            }
+            ASSERT_EQ(png.size(), QSize(320, 240)) << c.sample << " " << written.png;
+            const QRect inside(32, 24, 256, 192);
+            EXPECT_EQ(png.copy(inside), screen) << c.sample << " " << written.png;
+            const bool snapshot = Ending(name) == "sna";
+            const QRgb border = snapshot ? 0xFF000000 | closed_form::Rgb(game.at(26) & 7, 255) : png.pixel(0, 0);
+            for (int y = 0; y < png.height(); ++y)
+                for (int x = 0; x < png.width(); ++x) {
+                    if (!inside.contains(x, y)) {
+                        ASSERT_EQ(png.pixel(x, y), border) << c.sample << " " << written.png << ": " << x << ", " << y;
+                    }
+                }
+        }
+        EXPECT_EQ(Entries(folder.path()), expected) << c.sample;
+    }
+}
+
+// A game file without a screen fails with its name and writes nothing.
+TEST_F(ConvertTest, GameFileWithoutAScreenIsReported)
+{
+    for (const std::vector<Bytes>& options : std::vector<std::vector<Bytes>>{{}, {"--screens", "all"}})
+        for (const Bytes name : {"bad.tap", "bad.tzx", "bad.zip"}) {
+            const Folder folder;
+            const Bytes path = folder.path() + "/" + name;
+            Write(path, RandomScreen(60) + RandomScreen(61));
+            std::vector<Bytes> arguments = options;
+            arguments.push_back(path);
+            const Outcome run = convert(arguments);
+            EXPECT_EQ(run.status, 1) << name;
+            EXPECT_EQ(run.err, "orvane-convert: " + path + ": no screen found\n") << name;
+            EXPECT_EQ(Entries(folder.path()), std::set<Bytes>{name});
+        }
+}
+
+// A folder's game files are converted with --formats all only.
+TEST_F(ConvertTest, FoldersGiveGameFilesWithFormatsAll)
+{
+    ASSERT_EQ(mkdir(Path("in").c_str(), 0755), 0);
+    const QByteArray plain = Screen("in/plain.scr", 70);
+    Write(Path("in/tape.tzx"), Sample("tzx/turbo.tzx"));
+
+    Outcome run = convert({"-o", Path("screen"), Path("in")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Entries(Path("screen")), std::set<Bytes>{"plain.png"});
+
+    run = convert({"--formats", "all", "-o", Path("all"), Path("in")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Entries(Path("all")), (std::set<Bytes>{"plain.png", "tape.png"}));
+    EXPECT_EQ(Png(Path("all/plain.png")), screen::ToQImage(plain));
+    EXPECT_EQ(Png(Path("all/tape.png")), SampleScreen("tzx/turbo.tzx", 0));
 }
 
 }  // namespace
