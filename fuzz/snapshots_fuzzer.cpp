@@ -1,8 +1,7 @@
 // Any bytes as a snapshot of each kind (sna, z80, szx), asking for the
 // shown screen and for every screen: NoScreen, or whole screens, the first
 // the same both ways; never a read outside the input (the sanitizers).
-#include "games.h"
-#include "pipeline.h"
+#include "ScreensOrNone.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -10,25 +9,12 @@
 #include <string_view>
 #include <vector>
 
-namespace {
-
-std::vector<screen::Inner> ScreensOrNone(std::string_view ending, std::span<const std::byte> file, std::size_t wanted)
-{
-    try {
-        return screen::Screens(ending, file, screen::Formats::Screen, wanted);
-    } catch (const screen::NoScreen&) {
-        return {};
-    }
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::span<const std::byte> file = std::as_bytes(std::span(data, size));
     for (const std::string_view ending : {"sna", "z80", "szx"}) {
-        const std::vector<screen::Inner> shown = ScreensOrNone(ending, file, 1);
-        const std::vector<screen::Inner> every = ScreensOrNone(ending, file, screen::kEveryScreen);
+        const std::vector<screen::Inner> shown = ScreensOrNone(ending, file, screen::Formats::Screen, 1);
+        const std::vector<screen::Inner> every = ScreensOrNone(ending, file, screen::Formats::Screen, screen::kEveryScreen);
         if (shown.size() > 1 || every.size() > 2 || shown.empty() != every.empty())
             std::abort();
         for (const screen::Inner& inner : every)

@@ -3,33 +3,19 @@
 // within their read sizes, the first the same both ways; never a read
 // outside the input, nor unpacking past the bounds (the sanitizers, and
 // libFuzzer's memory limit against zip bombs).
-#include "games.h"
-#include "pipeline.h"
+#include "ScreensOrNone.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 #include <vector>
 
-namespace {
-
-std::vector<screen::Inner> ScreensOrNone(std::span<const std::byte> file, screen::Formats formats, std::size_t wanted)
-{
-    try {
-        return screen::Screens("zip", file, formats, wanted);
-    } catch (const screen::NoScreen&) {
-        return {};
-    }
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::span<const std::byte> file = std::as_bytes(std::span(data, size));
     for (const screen::Formats formats : {screen::Formats::Screen, screen::Formats::All}) {
-        const std::vector<screen::Inner> first = ScreensOrNone(file, formats, 1);
-        const std::vector<screen::Inner> every = ScreensOrNone(file, formats, screen::kEveryScreen);
+        const std::vector<screen::Inner> first = ScreensOrNone("zip", file, formats, 1);
+        const std::vector<screen::Inner> every = ScreensOrNone("zip", file, formats, screen::kEveryScreen);
         if (first.size() > 1 || first.empty() != every.empty())
             std::abort();
         for (const screen::Inner& inner : every)

@@ -1,7 +1,7 @@
 // .sna snapshots: a 27-byte header, then memory from 0x4000 on. A 128K
 // file goes on with the PC, port 0x7FFD, a TR-DOS byte and the banks not
 // yet saved, in ascending order.
-#include "games.h"
+#include "game_bytes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,11 +20,6 @@ constexpr std::size_t kPort7ffdAt = k48kSize + 2;
 constexpr std::size_t kLaterBanksAt = k48kSize + 4;
 // The shortest 128K file: five later banks, when the paged bank is neither 2 nor 5.
 constexpr std::size_t kShortest128kSize = kLaterBanksAt + 5 * kBankSize;  // 131103
-
-std::uint8_t ByteAt(std::span<const std::byte> file, std::size_t at)
-{
-    return std::to_integer<std::uint8_t>(file[at]);
-}
 
 // Where bank 7 starts: as the paged bank, or the last of the later banks
 // (7 being the highest), after five of them or six when the paged bank

@@ -2,7 +2,7 @@
 // flags), then blocks of a 4-byte ID, a 4-byte size and that many bytes.
 // Memory is in RAMP blocks, one 16K bank each, raw or zlib-packed; the
 // border and port 0x7FFD are in the SPCR block.
-#include "games.h"
+#include "game_bytes.h"
 
 #include <libdeflate.h>
 
@@ -30,17 +30,6 @@ constexpr unsigned kBank5 = 5;
 constexpr unsigned kBank7 = 7;
 // The Timex second display file, at 0x6000.
 constexpr std::size_t kTimexSecondScreenAt = 0x2000;
-
-std::uint8_t ByteAt(std::span<const std::byte> file, std::size_t at)
-{
-    return std::to_integer<std::uint8_t>(file[at]);
-}
-
-std::uint32_t LongAt(std::span<const std::byte> file, std::size_t at)
-{
-    return ByteAt(file, at) | static_cast<std::uint32_t>(ByteAt(file, at + 1)) << 8 |
-           static_cast<std::uint32_t>(ByteAt(file, at + 2)) << 16 | static_cast<std::uint32_t>(ByteAt(file, at + 3)) << 24;
-}
 
 bool IsId(std::span<const std::byte> file, std::size_t at, const char (&id)[5])
 {

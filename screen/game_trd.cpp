@@ -2,7 +2,7 @@
 // 0 holds the catalogue (sectors 0-7, 16 bytes a file) and the disk's
 // details (sector 8); files are whole runs of sectors after it, each where
 // its catalogue entry says. Screens come in catalogue order.
-#include "games.h"
+#include "game_bytes.h"
 
 #include <algorithm>
 
@@ -17,22 +17,6 @@ constexpr std::size_t kCatalogueEntries = 8 * kSectorSize / kEntrySize;
 constexpr std::uint8_t kEndOfCatalogue = 0x00;
 constexpr std::uint8_t kDeleted = 0x01;
 
-std::uint8_t Byte(std::span<const std::byte> file, std::size_t offset) noexcept
-{
-    return std::to_integer<std::uint8_t>(file[offset]);
-}
-
-unsigned Word(std::span<const std::byte> file, std::size_t offset) noexcept
-{
-    return Byte(file, offset) | unsigned{Byte(file, offset + 1)} << 8;
-}
-
-// A code file ('C') saved from the screen: 6912 bytes from address 16384.
-bool IsScreenFile(std::span<const std::byte> entry) noexcept
-{
-    return Byte(entry, 8) == 'C' && Word(entry, 9) == 16384 && Word(entry, 11) == kGameScreenSize;
-}
-
 std::vector<Inner> Screens(std::span<const std::byte> file, std::size_t wanted, Formats)
 {
     std::vector<Inner> screens;
@@ -41,12 +25,12 @@ std::vector<Inner> Screens(std::span<const std::byte> file, std::size_t wanted, 
         if (file.size() - std::min(at, file.size()) < kEntrySize)
             break;
         const std::span<const std::byte> entry = file.subspan(at, kEntrySize);
-        if (Byte(entry, 0) == kEndOfCatalogue)
+        if (ByteAt(entry, 0) == kEndOfCatalogue)
             break;
-        if (Byte(entry, 0) == kDeleted || !IsScreenFile(entry))
+        if (ByteAt(entry, 0) == kDeleted || !IsTrDosScreenFile(entry))
             continue;
-        const std::size_t sector = Byte(entry, 14);
-        const std::size_t track = Byte(entry, 15);
+        const std::size_t sector = ByteAt(entry, 14);
+        const std::size_t track = ByteAt(entry, 15);
         // Files live after track 0, at a sector of their track.
         if (sector >= kSectorsPerTrack || track == 0)
             continue;

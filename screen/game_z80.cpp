@@ -2,7 +2,7 @@
 // 0x4000, packed or not. Versions 2 and 3 (their first header's PC is 0):
 // a longer header, then 16K pages, each with a 3-byte header of its own.
 // Packed memory holds runs as ED ED count byte.
-#include "games.h"
+#include "game_bytes.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -31,16 +31,6 @@ constexpr int kBank5Page = 8;
 constexpr int kBank7Page = 10;
 // The Timex second display file, at 0x6000.
 constexpr std::size_t kTimexSecondScreenAt = 0x2000;
-
-std::uint8_t ByteAt(std::span<const std::byte> file, std::size_t at)
-{
-    return std::to_integer<std::uint8_t>(file[at]);
-}
-
-unsigned WordAt(std::span<const std::byte> file, std::size_t at)
-{
-    return ByteAt(file, at) | static_cast<unsigned>(ByteAt(file, at + 1)) << 8;
-}
 
 // Fills `out` from the start of `packed`. False when the stream ends
 // first, or, in version 1, meets its end mark (a run of 0).

@@ -3,7 +3,7 @@
 // methods zips of games use); each is unpacked whole by libdeflate, to at
 // most kGameReadLimit, and a zip's entries together to at most
 // kZipUnpackLimit, so that a zip bomb costs bounded time and memory.
-#include "games.h"
+#include "game_bytes.h"
 #include "pipeline.h"
 
 #include <libdeflate.h>
@@ -37,15 +37,8 @@ struct Reader {
     {
         return offset <= file.size() && size <= file.size() - offset;
     }
-    std::uint32_t Get(std::size_t offset, int bytes) const noexcept
-    {
-        std::uint32_t value = 0;
-        for (int i = bytes - 1; i >= 0; --i)
-            value = (value << 8) | std::to_integer<std::uint32_t>(file[offset + static_cast<std::size_t>(i)]);
-        return value;
-    }
-    std::uint32_t U16(std::size_t offset) const noexcept { return Get(offset, 2); }
-    std::uint32_t U32(std::size_t offset) const noexcept { return Get(offset, 4); }
+    std::uint32_t U16(std::size_t offset) const noexcept { return WordAt(file, offset); }
+    std::uint32_t U32(std::size_t offset) const noexcept { return LongAt(file, offset); }
 };
 
 struct Entry {

@@ -2,7 +2,7 @@
 // (a flag byte, the data, a checksum byte) and which of them hold a screen.
 #pragma once
 
-#include "games.h"
+#include "game_bytes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,16 +11,6 @@
 #include <vector>
 
 namespace screen::detail {
-
-// The little-endian number in `bytes` bytes at `offset`; the caller has
-// checked that they are inside `file`.
-inline std::uint64_t LittleEndian(std::span<const std::byte> file, std::size_t offset, std::size_t bytes) noexcept
-{
-    std::uint64_t value = 0;
-    for (std::size_t i = bytes; i-- > 0;)
-        value = (value << 8) | std::to_integer<std::uint64_t>(file[offset + i]);
-    return value;
-}
 
 // Collects the screens of a tape's blocks, given in tape order. A standard
 // header naming a 6912-byte code file at 16384 (what SAVE ... SCREEN$
