@@ -1,12 +1,14 @@
-// The gdk-pixbuf loader for ZX Spectrum screens: GTK programs (image
-// viewers, file choosers, thumbnailers) read screen files through the
-// decoder. Plain C++ over gdk-pixbuf's module interface, no Qt. Screens
-// carry no signature: gdk-pixbuf picks this loader by the file type
-// (image/x-zx-spectrum-screen, known by the .scr ending), and the loader
-// refuses a file that begins like another kind, as a screensaver does.
-// A loader has no name to go by: every file is read as a ".scr" file, in
-// the colours and formats saved in the window (read without Qt, once for
-// each picture), as the image plugin reads one.
+// The gdk-pixbuf loaders for ZX Spectrum screens and game files: GTK
+// programs (image viewers, file choosers, thumbnailers) read them through
+// the decoder. Plain C++ over gdk-pixbuf's module interface, no Qt.
+// gdk-pixbuf picks a loader by the file type (image/x-zx-spectrum-screen,
+// known by the .scr ending; application/x-zx-spectrum-<name> for a game
+// file) and a loader has no name to go by, so each module reads one ending,
+// built from this source for each (ORVANE_LOADER_ENDING and the rest,
+// gdkpixbuf/CMakeLists.txt): the screen's refuses a file that begins like
+// another kind, as a screensaver does; a game file's shows its first screen.
+// Files are read in the colours and formats saved in the window (read
+// without Qt, once for each picture), as the image plugin reads one.
 #define GDK_PIXBUF_ENABLE_BACKEND
 #include <gdk-pixbuf/gdk-pixbuf-io.h>
 #undef GDK_PIXBUF_ENABLE_BACKEND
@@ -26,8 +28,9 @@ namespace {
 // The bytes a screen's picture needs, taken as the whole file when fewer.
 using Head = std::vector<std::byte>;
 
-// Every file is read as one named as a screen.
-constexpr std::string_view kEnding = "scr";
+// Every file is read as one named with this module's ending.
+constexpr std::string_view kEnding = ORVANE_LOADER_ENDING;
+constexpr bool kScreen = kEnding == "scr";
 
 void Fail(GError** error, GdkPixbufError code, const char* message)
 {
@@ -37,7 +40,7 @@ void Fail(GError** error, GdkPixbufError code, const char* message)
 // The picture of `file`, or null with `error` set.
 GdkPixbuf* Picture(const Head& file, GError** error)
 {
-    if (screen::BeginsLikeOtherFormat(file)) {
+    if (kScreen && screen::BeginsLikeOtherFormat(file)) {
         Fail(error, GDK_PIXBUF_ERROR_UNKNOWN_TYPE, "Not a ZX Spectrum screen: the file begins like another kind");
         return nullptr;
     }
@@ -80,13 +83,19 @@ void Append(Head& head, const guchar* bytes, std::size_t size)
 
 GdkPixbuf* Load(FILE* file, GError** error)
 {
-    Head head(screen::ReadSize(kEnding));
-    const std::size_t read = std::fread(head.data(), 1, head.size(), file);
-    if (std::ferror(file)) {
-        Fail(error, GDK_PIXBUF_ERROR_FAILED, "Cannot read the ZX Spectrum screen");
-        return nullptr;
+    // In pieces: a game file's bound is far larger than most game files.
+    Head head;
+    std::vector<guchar> piece(64 * 1024);
+    while (head.size() < screen::ReadSize(kEnding)) {
+        const std::size_t read = std::fread(piece.data(), 1, piece.size(), file);
+        if (std::ferror(file)) {
+            Fail(error, GDK_PIXBUF_ERROR_FAILED, "Cannot read the ZX Spectrum screen");
+            return nullptr;
+        }
+        Append(head, piece.data(), read);
+        if (read < piece.size())
+            break;
     }
-    head.resize(read);
     return Picture(head, error);
 }
 
@@ -157,12 +166,12 @@ G_MODULE_EXPORT void fill_vtable(GdkPixbufModule* module)
 
 G_MODULE_EXPORT void fill_info(GdkPixbufFormat* info)
 {
-    static GdkPixbufModulePattern signature[] = {{nullptr, nullptr, 0}};  // screens have none
-    static gchar* mimeTypes[] = {const_cast<gchar*>("image/x-zx-spectrum-screen"), nullptr};
-    static gchar* extensions[] = {const_cast<gchar*>("scr"), nullptr};
-    info->name = const_cast<gchar*>("zx-spectrum-screen");
+    static GdkPixbufModulePattern signature[] = {{nullptr, nullptr, 0}};  // chosen by the file type
+    static gchar* mimeTypes[] = {const_cast<gchar*>(ORVANE_LOADER_TYPE), nullptr};
+    static gchar* extensions[] = {const_cast<gchar*>(ORVANE_LOADER_ENDING), nullptr};
+    info->name = const_cast<gchar*>(ORVANE_LOADER_NAME);
     info->signature = signature;
-    info->description = const_cast<gchar*>("ZX Spectrum screen");
+    info->description = const_cast<gchar*>(ORVANE_LOADER_DESCRIPTION);
     info->mime_types = mimeTypes;
     info->extensions = extensions;
     info->flags = GDK_PIXBUF_FORMAT_THREADSAFE;

@@ -6,7 +6,9 @@
 # GdkPixbuf.Pixbuf.new_from_file (by file type, as image viewers open a
 # file) and through a PixbufLoader fed in pieces (as eog reads) must equal
 # orvane-convert's picture in the colours and formats saved in the window
-# (none, then others); a screensaver named .scr must not load.
+# (none, then others); a screensaver named .scr must not load. Each game
+# file sample (tests/read/, zips aside) loads as its first screen through
+# its type's loader.
 # Usage: gdk_pixbuf_test.sh build-dir source-dir [configuration]
 set -euo pipefail
 build=$(realpath "$1")
@@ -23,8 +25,10 @@ loader_dir=$prefix/${system_loaders#"$(pkg-config --variable=prefix gdk-pixbuf-2
 loader=$loader_dir/libpixbufloader-zx-spectrum-screen.so
 [[ -f "$loader" ]] || fail "the loader is not installed in $loader_dir"
 export GDK_PIXBUF_MODULE_FILE=$work/loaders.cache
-"$(pkg-config --variable=gdk_pixbuf_query_loaders gdk-pixbuf-2.0)" "$system_loaders"/*.so "$loader" >"$GDK_PIXBUF_MODULE_FILE"
+"$(pkg-config --variable=gdk_pixbuf_query_loaders gdk-pixbuf-2.0)" "$system_loaders"/*.so \
+    "$loader_dir"/libpixbufloader-zx-spectrum-*.so >"$GDK_PIXBUF_MODULE_FILE"
 grep -q '"image/x-zx-spectrum-screen"' "$GDK_PIXBUF_MODULE_FILE" || fail "the loader does not register the screen type"
+grep -q '"application/x-zx-spectrum-tzx"' "$GDK_PIXBUF_MODULE_FILE" || fail "no loader registers the .tzx type"
 
 mkdir -p "$work/data/mime/packages" "$work/files"
 cp /usr/share/mime/packages/freedesktop.org.xml "$build/org.orvane.Orvane.xml" "$work/data/mime/packages/"
@@ -43,6 +47,14 @@ cp "$work/files/game.scr" "$work/files/GAME.SCR"
 screen_bytes 6144 2 >"$work/files/short.scr"
 screen_bytes 12289 3 >"$work/files/hires.scr"  # Timex hi-res, when all formats are chosen
 { printf 'MZ\x90\x00'; head -c 6908 /dev/zero; } >"$work/files/saver.scr"
+mkdir -p "$work/games"
+for sample in "$source"/tests/read/*/*; do
+    case "$sample" in *.png | *.screens | *.py | *.zip) continue ;; esac
+    kind=$(basename "$(dirname "$sample")")
+    ending=${sample##*.}
+    [[ -f "$sample.screens" ]] && cp "$sample" "$work/games/$kind-$(basename "$sample")"
+done
+[[ -n "$(ls "$work/games")" ]] || fail "no game samples in $source/tests/read"
 
 # The choice the window saves; none for an empty argument.
 save_choice() {
@@ -57,13 +69,18 @@ for choice in "" "colours=spectrum" "colours=spectrum formats=all"; do
         "$prefix/bin/orvane-convert" --force --colours saved --formats saved --output "$work/files/$screen.png" \
             "$work/files/$screen.scr"
     done
+    for game in "$work"/games/*; do
+        [[ "$game" == *.png ]] && continue
+        "$prefix/bin/orvane-convert" --force --colours saved --formats saved --output "$game.png" "$game"
+    done
 
     # Debian's Python, which python3-gi is for.
-    /usr/bin/python3 - "$work/files" <<'PYTHON'
+    /usr/bin/python3 - "$work/files" "$work/games" <<'PYTHON'
+import os
 import sys
 import gi
 gi.require_version("GdkPixbuf", "2.0")
-from gi.repository import GdkPixbuf, GLib
+from gi.repository import GdkPixbuf, Gio, GLib
 
 folder = sys.argv[1]
 
@@ -108,6 +125,25 @@ for how, load in [("new_from_file", lambda path: GdkPixbuf.Pixbuf.new_from_file(
         passed += 1
     else:
         sys.exit(f"FAIL: saver.scr loaded as a picture through {how}")
+games = sys.argv[2]
+for name in sorted(os.listdir(games)):
+    if name.endswith(".png"):
+        continue
+    path, converted = f"{games}/{name}", GdkPixbuf.Pixbuf.new_from_file(f"{games}/{name}.png")
+    # gdk-pixbuf asks GIO about the bytes alone first and trusts a sure
+    # answer over the name, as for screens above: some samples' registers
+    # ("MM", 3D Studio's signature) make such an answer.
+    with open(path, "rb") as file:
+        by_content, uncertain = Gio.content_type_guess(None, file.read(4096))
+    if not uncertain and not by_content.startswith("application/x-zx-spectrum-"):
+        print(f"skipped: {name}, which GIO takes for {by_content} by its bytes alone")
+        continue
+    format = GdkPixbuf.Pixbuf.get_file_info(path)[0]
+    assert format is not None and format.get_name().startswith("zx-spectrum-"), f"{name}: no loader chosen by its type"
+    pixbuf = GdkPixbuf.Pixbuf.new_from_file(path)
+    assert rows(pixbuf) == rows(converted), f"{name}: not the converter's picture"
+    print(f"ok: {name} through {format.get_name()}: the converter's picture")
+    passed += 1
 print(f"{passed} passed, 0 failed")
 PYTHON
 done

@@ -110,6 +110,7 @@ def z80_packed(data):
 
 def sna_48k(border, banks):
     header = not_screen(27, 90)
+    header[0] = 0x3F  # the I register as the machine sets it ("MM" would be 3D Studio's signature)
     header[26] = border
     return header + banks[5] + banks[2] + banks[0]
 
