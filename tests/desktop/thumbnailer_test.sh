@@ -5,7 +5,9 @@
 # saved choice of colours and formats. The output file is made first and
 # read through a handle held open across the run, as tumbler reads it; a
 # run that fails leaves it empty. Also checks that the converter and the
-# image plugin are installed where they belong.
+# image plugin are installed where they belong. Game files (the samples of
+# tests/read/, zips aside, which no thumbnailer takes) give their first
+# screen, as orvane-convert writes it.
 # Usage: thumbnailer_test.sh build-dir [configuration [multiarch-triple]]
 # (the triple of a cross build's architecture; by default the machine's)
 set -euo pipefail
@@ -31,6 +33,10 @@ entry=$prefix/share/thumbnailers/$id.thumbnailer
 key() { sed -n "/^\[Thumbnailer Entry\]/,/^\[/s/^$1=//p" "$entry"; }
 [[ "$(head -1 "$entry")" == "[Thumbnailer Entry]" ]] || fail "no [Thumbnailer Entry] group"
 [[ ";$(key MimeType)" == *";image/x-zx-spectrum-screen;"* ]] || fail "MimeType: $(key MimeType)"
+for type in sna z80 szx tap tzx trd scl hobeta; do
+    [[ ";$(key MimeType)" == *";application/x-zx-spectrum-$type;"* ]] || fail "MimeType lacks $type: $(key MimeType)"
+done
+[[ ";$(key MimeType)" != *";application/zip;"* ]] || fail "MimeType takes every zip: $(key MimeType)"
 exec_line=$(key Exec)
 [[ -n "$exec_line" ]] || fail "no Exec"
 [[ "$(key TryExec)" == orvane-thumbnailer ]] || fail "TryExec: $(key TryExec)"
@@ -136,9 +142,26 @@ for input in "$work/random.scr" "$hires" "$work/layer2.nxi"; do
     passed=$((passed + 1))
 done
 
+samples=$(cd "$(dirname "$0")/../read" && pwd)
+games=0
+for sample in "$samples"/*/*; do
+    [[ -f "$sample.screens" && "$sample" != *.zip ]] || continue
+    what="${sample#"$samples"/}"
+    make_command "$sample" "$work/thumbnailer.png" 256
+    "${command[@]}" || fail "the thumbnailer failed: $what"
+    orvane-convert --force -o "$work/converter.png" "$sample" || fail "the converter failed: $what"
+    differ=$(compare -metric AE "$work/thumbnailer.png" "$work/converter.png" null: 2>&1) || true
+    [[ "$differ" == 0 ]] || fail "$what: $differ pixels differ from the converter's first screen"
+    games=$((games + 1))
+done
+(( games >= 8 )) || fail "only $games game samples in $samples"
+echo "ok: $games game files give their first screen at 256, as the converter writes it"
+passed=$((passed + 1))
+head -c 5000 /dev/urandom >"$work/noise.tap"
+
 # A thumbnail that cannot be made: the caller's file is left empty (not
 # holding what was there, nor a partial PNG) and the exit status says so.
-for input in "$work/missing.scr" "$work"; do
+for input in "$work/missing.scr" "$work" "$work/noise.tap"; do
     output=$work/failed.png
     echo "an older thumbnail" >"$output"
     make_command "$input" "$output" 128
