@@ -191,6 +191,56 @@ void ListFillBaseline(benchmark::State& state)
     });
 }
 
+// --- game files ------------------------------------------------------------
+
+// 60,000 empty entries, one in two a file of `endings` in turn.
+QTemporaryDir MakeMixedFolder(const std::vector<QString>& endings)
+{
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.path()) + '/';
+    for (int i = 0; i < 60000; ++i) {
+        const QString ending = i % 2 == 0 ? endings[static_cast<std::size_t>(i / 2) % endings.size()] : ".txt";
+        const QByteArray name = path + "game" + QByteArray::number(i) + QFile::encodeName(ending);
+        const int fd = ::open(name.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd < 0)
+            std::abort();
+        ::close(fd);
+    }
+    return dir;
+}
+
+const QTemporaryDir& GameFolder()
+{
+    static const QTemporaryDir folder =
+        MakeMixedFolder({".tzx", ".TAP", ".z80", ".Sna", ".szx", ".trd", ".scl", ".$C", ".zip"});
+    return folder;
+}
+
+const QTemporaryDir& ScreenFolder()
+{
+    static const QTemporaryDir folder = MakeMixedFolder({".scr", ".SCR", ".Scr"});
+    return folder;
+}
+
+// Listing 30,000 game files with all formats chosen, beside listing as
+// many screens: names only, no file read.
+void ListFolder(benchmark::State& state, const QTemporaryDir& folder, screen::Formats formats)
+{
+    TForm1 form({screen::Colours::Plain, formats});
+    form.DirectoryEdit1->setText(folder.path());
+    form.show();
+    TimeEach(state, [&] {
+        form.ListScreenFiles();
+        WaitUntilListed(form);
+        form.ListBox1->repaint();
+    });
+    if (form.ListBox1->Count() != 30000)
+        state.SkipWithError("wrong count");
+}
+
+void ListGamesOurs(benchmark::State& state) { ListFolder(state, GameFolder(), screen::Formats::All); }
+void ListGamesBaseline(benchmark::State& state) { ListFolder(state, ScreenFolder(), screen::Formats::Screen); }
+
 // --- sorting names that share a long prefix ---------------------------------
 
 void SortLongPrefixOurs(benchmark::State& state)
@@ -436,12 +486,16 @@ int main(int argc, char** argv)
     Register("start-up in a million entries/baseline", StartUpBaseline, 10);
     Register("names sharing 30 bytes/ours", SortLongPrefixOurs, 3);
     Register("names sharing 30 bytes/baseline", SortLongPrefixBaseline, 3);
+    Register("list 30,000 game files/ours", ListGamesOurs, 5);
+    Register("list 30,000 game files/baseline", ListGamesBaseline, 5);
 
     benchmark::Initialize(&argc, argv);
     BigFolder();  // made before timing starts
     SmallFolder();
     MillionFolder();
     MillionLongPrefixFolder();
+    GameFolder();
+    ScreenFolder();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
@@ -458,6 +512,7 @@ int main(int argc, char** argv)
     printRatio("new stretched picture 4K", 3.0);
     printRatio("start-up in a million entries", 1.2);
     printRatio("names sharing 30 bytes", 1.5);
+    printRatio("list 30,000 game files", 1.2);
     std::printf("longest event-loop stall while a million entries are listed: %.0f ms (goal <= 50 ms)\n",
                 LongestStallMs(MillionFolder().path()));
 
