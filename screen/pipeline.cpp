@@ -17,14 +17,6 @@ void Check(const Fit& fit)
 
 std::span<const std::byte> AsSpan(const std::vector<std::byte>& bytes) { return {bytes.data(), bytes.size()}; }
 
-std::vector<Pixel> DecodedColours(const Recognised& recognised, std::span<const std::byte> head, const Request& request)
-{
-    const Layout& layout = recognised.layout();
-    std::vector<Pixel> pixels(static_cast<std::size_t>(layout.width) * static_cast<std::size_t>(layout.height));
-    DecodeColours(recognised, head, {request.choices.colours, request.flashPhase}, request.top, pixels);
-    return pixels;
-}
-
 std::vector<Pixel> Coloured(const IndexedPicture& picture, Pixel top)
 {
     std::vector<Pixel> pixels(picture.indices.size());
@@ -84,56 +76,16 @@ IndexedPicture Framed(const IndexedPicture& picture, Pixel colour)
     return framed;
 }
 
-// A picture decoded as indices at its natural size (framed, if chosen)
-// fitted as the request asks.
-Picture FittedFromIndexed(Picture picture, IndexedPicture natural, const Request& request)
+// A picture of `natural` size fitted as the request asks: made smaller by
+// area, in colours, or indexed (by a whole multiple, or enlarged).
+// `colours(top)` decodes its colour pixels with that top byte, `indexed()`
+// its palette picture, each only when wanted.
+template <typename ColoursOf, typename IndexedOf>
+Picture Fit(Picture picture, PictureSize natural, const Request& request, ColoursOf colours, IndexedOf indexed)
 {
-    const PictureSize size{natural.width, natural.height};
-    const PictureSize fitted = Fitted(size, request.fit);
-    if (fitted.width < size.width) {
-        picture.colours = ShrinkByArea(Coloured(natural, 0), size.width, size.height, fitted.width, fitted.height);
-        if (request.top != TopByte::Zero)
-            for (Pixel& pixel : picture.colours)
-                pixel |= static_cast<Pixel>(request.top);
-        picture.colourWidth = fitted.width;
-        picture.colourHeight = fitted.height;
-        return picture;
-    }
-    if (request.colours && fitted == size) {
-        picture.colours = Coloured(natural, static_cast<Pixel>(request.top));
-        picture.colourWidth = size.width;
-        picture.colourHeight = size.height;
-        return picture;
-    }
-    if (const int scale = WholeScale(size, fitted)) {
-        picture.indexed = std::move(natural);
-        picture.scale = scale;
-    } else {
-        picture.indexed = Enlarged(natural, fitted);
-    }
-    return picture;
-}
-
-// The picture of a file that is no game file.
-Picture LoadPicture(std::string_view ending, std::span<const std::byte> head, const Request& request)
-{
-    const Recognised recognised = Recognise(ending, head, request.choices.formats);
-    const Layout& layout = recognised.layout();
-    const PictureSize natural{layout.width, layout.height};
     const PictureSize fitted = Fitted(natural, request.fit);
-
-    Picture picture;
-    picture.kind = recognised.kind;
-    picture.flashes = Flashes(recognised, head, request.choices.colours);
-    if (request.choices.border) {
-        const IndexedPicture framed =
-            Framed(DecodeIndexed(recognised, head, {request.choices.colours, request.flashPhase}),
-                   BorderColour(recognised, head, request.savedBorder, request.choices.colours));
-        return FittedFromIndexed(std::move(picture), framed, request);
-    }
     if (fitted.width < natural.width) {
-        const std::vector<Pixel> pixels = DecodedColours(recognised, head, request);
-        picture.colours = ShrinkByArea(pixels, natural.width, natural.height, fitted.width, fitted.height);
+        picture.colours = ShrinkByArea(colours(request.top), natural.width, natural.height, fitted.width, fitted.height);
         if (request.top != TopByte::Zero)
             for (Pixel& pixel : picture.colours)
                 pixel |= static_cast<Pixel>(request.top);
@@ -142,17 +94,46 @@ Picture LoadPicture(std::string_view ending, std::span<const std::byte> head, co
         return picture;
     }
     if (request.colours && fitted == natural) {
-        picture.colours = DecodedColours(recognised, head, request);
+        picture.colours = colours(request.top);
         picture.colourWidth = natural.width;
         picture.colourHeight = natural.height;
         return picture;
     }
-    picture.indexed = DecodeIndexed(recognised, head, {request.choices.colours, request.flashPhase});
+    picture.indexed = indexed();
     if (const int scale = WholeScale(natural, fitted))
         picture.scale = scale;
     else
         picture.indexed = Enlarged(picture.indexed, fitted);
     return picture;
+}
+
+// The picture of a file that is no game file. Framed in its border, it is
+// decoded as indices; otherwise colours come from the layout's own (and
+// the screen's fastest) path.
+Picture LoadPicture(std::string_view ending, std::span<const std::byte> head, const Request& request)
+{
+    const Recognised recognised = Recognise(ending, head, request.choices.formats);
+    const DecodeChoices decode{request.choices.colours, request.flashPhase};
+    Picture picture;
+    picture.kind = recognised.kind;
+    picture.flashes = Flashes(recognised, head, request.choices.colours);
+    if (request.choices.border) {
+        IndexedPicture framed = Framed(DecodeIndexed(recognised, head, decode),
+                                       BorderColour(recognised, head, request.savedBorder, request.choices.colours));
+        const PictureSize natural{framed.width, framed.height};
+        return Fit(
+            std::move(picture), natural, request, [&](TopByte top) { return Coloured(framed, static_cast<Pixel>(top)); },
+            [&] { return std::move(framed); });
+    }
+    const Layout& layout = recognised.layout();
+    return Fit(
+        std::move(picture), {layout.width, layout.height}, request,
+        [&](TopByte top) {
+            std::vector<Pixel> pixels(static_cast<std::size_t>(layout.width) * static_cast<std::size_t>(layout.height));
+            DecodeColours(recognised, head, decode, top, pixels);
+            return pixels;
+        },
+        [&] { return DecodeIndexed(recognised, head, decode); });
 }
 
 // The game file's screen `index`.

@@ -41,7 +41,8 @@ TForm1::TForm1(screen::Choices choices, QWidget* parent) : QWidget(parent)
 
     // Copies and saves are the converter's PNGs of the shown file.
     new TPictureMenu(Image1, [this](int scale) {
-        return screen::ToPng(shownFile_, shownEnding_, Choices(), scale, png::kDefaultLevel, shownBorder_);
+        const screen::Inner& shown = Shown();
+        return screen::ToPng(BytesOf(shown), shown.ending, Choices(), scale, png::kDefaultLevel, shown.border);
     });
     choicesMenu_ = new TChoicesMenu(Image1, choices);
     ListBox1->setFormats(choices.formats);
@@ -157,19 +158,27 @@ void TForm1::ShowRead(std::exception_ptr failure, ReadFile file)
     StopReadingNotice();
     if (failure)
         std::rethrow_exception(failure);
+    // Made before anything changes: a picture that fails leaves the one
+    // before current.
+    QImage picture = Bitmap(file.screens.at(0), false);
     screens_ = std::move(file.screens);
-    ShowScreen(0, std::move(file.path));
+    ShowScreen(0, std::move(picture), std::move(file.path));
 }
 
-void TForm1::ShowScreen(std::size_t index, files::NativeString source)
+QByteArrayView TForm1::BytesOf(const screen::Inner& inner)
 {
-    const screen::Inner& shown = screens_.at(index);
-    QByteArray bytes(reinterpret_cast<const char*>(shown.bytes.data()), static_cast<qsizetype>(shown.bytes.size()));
-    Image1->setPicture(ScreenToBitmap(bytes, shown.ending, Choices(), false, shown.border), std::move(source));
+    return {reinterpret_cast<const char*>(inner.bytes.data()), static_cast<qsizetype>(inner.bytes.size())};
+}
+
+QImage TForm1::Bitmap(const screen::Inner& inner, bool flashPhase) const
+{
+    return ScreenToBitmap(BytesOf(inner), inner.ending, Choices(), flashPhase, inner.border);
+}
+
+void TForm1::ShowScreen(std::size_t index, QImage picture, files::NativeString source)
+{
     screenIndex_ = index;
-    shownFile_ = std::move(bytes);
-    shownEnding_ = shown.ending;
-    shownBorder_ = shown.border;
+    Image1->setPicture(std::move(picture), std::move(source));
     const bool several = screens_.size() > 1;
     Image1->setCorner(several ? tr("%1 of %2").arg(index + 1).arg(screens_.size()) : QString());
     nextScreen_->setEnabled(several);
@@ -184,14 +193,15 @@ void TForm1::StepScreen(int step)
     const auto last = static_cast<std::ptrdiff_t>(screens_.size()) - 1;
     const auto index = std::clamp<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(screenIndex_) + step, 0, last);
     if (static_cast<std::size_t>(index) != screenIndex_)
-        ShowScreen(static_cast<std::size_t>(index), Image1->Source());
+        ShowScreen(static_cast<std::size_t>(index), Bitmap(screens_.at(static_cast<std::size_t>(index)), false),
+                   Image1->Source());
 }
 
 void TForm1::ShowAgain()
 {
     if (Image1->Picture().isNull())
         return;
-    Image1->setPicture(ScreenToBitmap(shownFile_, shownEnding_, Choices(), false, shownBorder_), Image1->Source());
+    Image1->setPicture(Bitmap(Shown(), false), Image1->Source());
     FindFlashCells();
 }
 
@@ -199,7 +209,7 @@ void TForm1::FindFlashCells()
 {
     flashFrame_ = QImage();
     hasFlashCells_ =
-        !Image1->Picture().isNull() && screen::Flashes(shownEnding_, screen::AsBytes(shownFile_), Choices());
+        !Image1->Picture().isNull() && screen::Flashes(Shown(), Choices());
     StartOrStopFlashing();
 }
 
@@ -241,7 +251,7 @@ void TForm1::Flash()
 {
     flashPhase_ = !flashPhase_;
     if (flashPhase_ && flashFrame_.isNull())
-        flashFrame_ = ScreenToBitmap(shownFile_, shownEnding_, Choices(), true, shownBorder_);
+        flashFrame_ = Bitmap(Shown(), true);
     Image1->setFrame(flashPhase_ ? flashFrame_ : QImage());
 }
 

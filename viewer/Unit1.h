@@ -131,8 +131,11 @@ private:
     void StopReadingNotice();
     // Shows the file read last again, as the choices now say.
     void ShowAgain();
-    // Shows screen `index` of the file read last.
-    void ShowScreen(std::size_t index, files::NativeString source);
+    // Shows screen `index` of the file read last, as `picture`.
+    void ShowScreen(std::size_t index, QImage picture, files::NativeString source);
+    const screen::Inner& Shown() const { return screens_.at(screenIndex_); }
+    static QByteArrayView BytesOf(const screen::Inner& inner);
+    QImage Bitmap(const screen::Inner& inner, bool flashPhase) const;
     void FindFlashCells();
     void StartOrStopFlashing();
     void Flash();
@@ -147,15 +150,11 @@ private:
     void ListScreenFiles(files::NativeString select, std::chrono::milliseconds wait);
 
     TChoicesMenu* choicesMenu_ = nullptr;
-    // The file read last: itself, or its screens; the one shown: its first
-    // bytes, its name's ending and the border colour saved with it.
+    // The file shown last: itself, or its screens, and which is on show.
     std::vector<screen::Inner> screens_;
     std::size_t screenIndex_ = 0;
     QAction* nextScreen_ = nullptr;
     QAction* previousScreen_ = nullptr;
-    QByteArray shownFile_;
-    std::string shownEnding_;
-    int shownBorder_ = -1;
     QTimer flashTimer_;
     QImage flashFrame_;  // the picture in the other phase, made once
     bool hasFlashCells_ = false;
