@@ -4,6 +4,7 @@
 // no screen, never a crash or a screen that the file does not hold.
 #include "games.h"
 #include "pipeline.h"
+#include "support/GameSamples.h"
 
 #include <gtest/gtest.h>
 
@@ -21,57 +22,24 @@
 
 namespace {
 
-using Bytes = std::vector<std::byte>;
+using game_samples::Bytes;
+using game_samples::ReadFile;
 using screen::Formats;
 using screen::kEveryScreen;
 using screen::kGameScreenSize;
 using screen::NoScreen;
 
-const std::filesystem::path kSamples = ORVANE_SAMPLES;
-const char* const kFolders[] = {"sna", "z80", "szx"};
+const std::vector<std::string> kFolders = {"sna", "z80", "szx"};
 
-Bytes Read(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<char> chars{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    Bytes bytes(chars.size());
-    std::transform(chars.begin(), chars.end(), bytes.begin(), [](char c) { return static_cast<std::byte>(c); });
-    return bytes;
-}
+using game_samples::Sample;
 
-struct Sample {
-    std::string name;  // "sna/48k.sna"
-    std::string ending;
-    Bytes file;
-    Bytes screens;  // the screens expected, shown first
-};
-
-// The game files of the three folders: those named with their folder's ending.
 const std::vector<Sample>& Samples()
 {
-    static const std::vector<Sample> samples = [] {
-        std::vector<Sample> all;
-        for (const std::string folder : kFolders)
-            for (const auto& entry : std::filesystem::directory_iterator(kSamples / folder))
-                if (entry.path().extension() == "." + folder) {
-                    std::filesystem::path screens = entry.path();
-                    screens += ".screens";
-                    all.push_back({folder + "/" + entry.path().filename().string(), folder, Read(entry.path()),
-                                   Read(screens)});
-                }
-        std::sort(all.begin(), all.end(), [](const Sample& a, const Sample& b) { return a.name < b.name; });
-        return all;
-    }();
+    static const std::vector<Sample> samples = game_samples::ReadSamples(kFolders);
     return samples;
 }
 
-const Sample& SampleNamed(const std::string& name)
-{
-    for (const Sample& sample : Samples())
-        if (sample.name == name)
-            return sample;
-    throw std::runtime_error("no sample " + name);
-}
+const Sample& SampleNamed(const std::string& name) { return game_samples::Named(Samples(), name); }
 
 std::vector<screen::Inner> ScreensOf(const std::string& ending, std::span<const std::byte> file,
                                      std::size_t wanted = kEveryScreen)
@@ -121,7 +89,7 @@ bool OnlyScreensOf(const Sample& sample, const std::vector<screen::Inner>& scree
 
 TEST(Snapshots, EveryFolderHasSamples)
 {
-    for (const std::string folder : kFolders)
+    for (const std::string& folder : kFolders)
         EXPECT_GE(std::count_if(Samples().begin(), Samples().end(), [&](const Sample& s) { return s.ending == folder; }), 2)
             << folder;
     for (const Sample& sample : Samples())
@@ -131,11 +99,11 @@ TEST(Snapshots, EveryFolderHasSamples)
 TEST(Snapshots, EverySampleGivesItsScreensShownFirst)
 {
     for (const Sample& sample : Samples()) {
-        const std::vector<screen::Inner> screens = ScreensOf(sample.ending, sample.file);
+        const std::vector<screen::Inner> screens = ScreensOf(sample.ending, sample.bytes);
         EXPECT_EQ(Joined(screens), sample.screens) << sample.name;
         for (const screen::Inner& inner : screens)
             EXPECT_EQ(inner.ending, "scr") << sample.name;
-        const std::vector<screen::Inner> first = ScreensOf(sample.ending, sample.file, 1);
+        const std::vector<screen::Inner> first = ScreensOf(sample.ending, sample.bytes, 1);
         ASSERT_EQ(first.size(), 1u) << sample.name;
         EXPECT_TRUE(std::equal(first[0].bytes.begin(), first[0].bytes.end(), sample.screens.begin())) << sample.name;
     }
@@ -154,11 +122,11 @@ TEST(Snapshots, Borders)
     };
     for (const auto& c : cases) {
         const Sample& sample = SampleNamed(c.name);
-        for (const screen::Inner& inner : ScreensOf(sample.ending, sample.file))
+        for (const screen::Inner& inner : ScreensOf(sample.ending, sample.bytes))
             EXPECT_EQ(inner.border, c.border) << c.name;
     }
     // Version 1's flags byte 255 is read as 1: border 0.
-    Bytes file = SampleNamed("z80/v1.z80").file;
+    Bytes file = SampleNamed("z80/v1.z80").bytes;
     file[12] = std::byte{255};
     EXPECT_EQ(ScreensOf("z80", file).at(0).border, 0);
 }
@@ -181,8 +149,8 @@ std::vector<std::size_t> CutLengths(std::size_t size)
 TEST(Snapshots, CutFilesGiveNoScreenOrTheirOwn)
 {
     for (const Sample& sample : Samples())
-        for (const std::size_t length : CutLengths(sample.file.size())) {
-            const std::span<const std::byte> cut = std::span(sample.file).first(length);
+        for (const std::size_t length : CutLengths(sample.bytes.size())) {
+            const std::span<const std::byte> cut = std::span(sample.bytes).first(length);
             for (const std::size_t wanted : {std::size_t{1}, kEveryScreen}) {
                 const Outcome outcome = Try(sample.ending, cut, wanted);
                 EXPECT_TRUE(OnlyScreensOf(sample, outcome.screens)) << sample.name << " cut to " << length;
@@ -195,7 +163,7 @@ TEST(Snapshots, FilesTooShortForTheirShownScreenAreTruncated)
 {
     for (const Sample& sample : Samples())
         for (const std::size_t length : {std::size_t{0}, std::size_t{1}, std::size_t{26}, std::size_t{31}, std::size_t{40}}) {
-            const std::span<const std::byte> cut = std::span(sample.file).first(length);
+            const std::span<const std::byte> cut = std::span(sample.bytes).first(length);
             EXPECT_EQ(Try(sample.ending, cut).reason, screen::kTruncatedSnapshot) << sample.name << " cut to " << length;
         }
     const struct {
@@ -211,8 +179,8 @@ TEST(Snapshots, FilesTooShortForTheirShownScreenAreTruncated)
     };
     for (const auto& c : cases) {
         const Sample& sample = SampleNamed(c.name);
-        ASSERT_LT(c.length, sample.file.size()) << c.name;
-        const std::span<const std::byte> cut = std::span(sample.file).first(c.length);
+        ASSERT_LT(c.length, sample.bytes.size()) << c.name;
+        const std::span<const std::byte> cut = std::span(sample.bytes).first(c.length);
         EXPECT_EQ(Try(sample.ending, cut).reason, screen::kTruncatedSnapshot) << c.name;
     }
 }
@@ -221,13 +189,13 @@ TEST(Snapshots, SecondScreenMissingGivesTheShownOne)
 {
     // 128K files cut inside the bank not shown.
     const Sample& sna = SampleNamed("sna/128k-bank5.sna");
-    const std::span<const std::byte> cutSna = std::span(sna.file).first(sna.file.size() - 1);  // bank 7 is last
+    const std::span<const std::byte> cutSna = std::span(sna.bytes).first(sna.bytes.size() - 1);  // bank 7 is last
     const Outcome fromSna = Try("sna", cutSna);
     ASSERT_EQ(fromSna.screens.size(), 1u);
     EXPECT_TRUE(std::equal(fromSna.screens[0].bytes.begin(), fromSna.screens[0].bytes.end(), sna.screens.begin()));
 
     const Sample& szx = SampleNamed("szx/128k-bank7.szx");
-    const std::span<const std::byte> cutSzx = std::span(szx.file).first(szx.file.size() - 1);  // bank 5 is last
+    const std::span<const std::byte> cutSzx = std::span(szx.bytes).first(szx.bytes.size() - 1);  // bank 5 is last
     const Outcome fromSzx = Try("szx", cutSzx);
     ASSERT_EQ(fromSzx.screens.size(), 1u);
     EXPECT_TRUE(std::equal(fromSzx.screens[0].bytes.begin(), fromSzx.screens[0].bytes.end(), szx.screens.begin()));
@@ -334,7 +302,7 @@ TEST(Snapshots, SpoiledFilesGiveTheirReason)
 {
     for (const Spoiled& spoiled : kSpoiled) {
         const Sample& sample = SampleNamed(spoiled.sample);
-        Bytes file = sample.file;
+        Bytes file = sample.bytes;
         spoiled.spoil(file);
         const Outcome outcome = Try(sample.ending, file);
         EXPECT_EQ(outcome.reason, spoiled.reason) << spoiled.what;
@@ -353,7 +321,7 @@ TEST(Snapshots, ShortSzxFiles)
 
 TEST(Snapshots, EmptyAndRandomFilesGiveNoScreenOrAWholeOne)
 {
-    for (const std::string ending : kFolders) {
+    for (const std::string& ending : kFolders) {
         EXPECT_EQ(Try(ending, {}).reason, screen::kTruncatedSnapshot) << ending;
         std::mt19937 random(7);
         const std::size_t sizes[] = {1, 8, 29, 30, 31, 100, 6942, 49179, 131103, 147487};
@@ -377,7 +345,7 @@ TEST(Snapshots, EmptyAndRandomFilesGiveNoScreenOrAWholeOne)
 // cut at the screen's end, and never read past the file.
 TEST(Snapshots, PackedRunsOverrunningThePageStayInside)
 {
-    Bytes file = SampleNamed("z80/v2-48k.z80").file;
+    Bytes file = SampleNamed("z80/v2-48k.z80").bytes;
     const std::size_t at = Z80PageAt(file, 8);
     file.resize(at + 3);
     for (int run = 0; run < 100; ++run)

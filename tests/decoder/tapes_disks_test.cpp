@@ -4,6 +4,7 @@
 #include "formats.h"
 #include "games.h"
 #include "pipeline.h"
+#include "support/GameSamples.h"
 
 #include <gtest/gtest.h>
 
@@ -20,21 +21,12 @@
 
 namespace {
 
-using Bytes = std::vector<std::byte>;
+using game_samples::Bytes;
+using game_samples::ReadFile;
 using screen::Formats;
 
 constexpr std::size_t kScreen = screen::kGameScreenSize;
-const std::filesystem::path kSamples = ORVANE_SAMPLES;
 const std::vector<std::string> kFolders = {"tap", "tzx", "trd", "scl", "hobeta"};
-
-Bytes ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<char> chars{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    Bytes bytes(chars.size());
-    std::transform(chars.begin(), chars.end(), bytes.begin(), [](char c) { return static_cast<std::byte>(c); });
-    return bytes;
-}
 
 Bytes Text(std::string_view text)
 {
@@ -61,42 +53,15 @@ std::vector<screen::Inner> ScreensOf(std::string_view ending, const Bytes& file,
     }
 }
 
-struct Sample {
-    std::string name;  // folder/file, for messages
-    std::string ending;
-    Bytes bytes;
-    Bytes screens;  // its .screens file
-};
+using game_samples::Sample;
 
 const std::vector<Sample>& Samples()
 {
-    static const std::vector<Sample> samples = [] {
-        std::vector<Sample> found;
-        for (const std::string& folder : kFolders) {
-            std::vector<std::filesystem::path> paths;
-            for (const auto& entry : std::filesystem::directory_iterator(kSamples / folder))
-                paths.push_back(entry.path());
-            std::sort(paths.begin(), paths.end());
-            for (const std::filesystem::path& path : paths) {
-                const std::string ending = screen::EndingOf(std::string_view(path.filename().string()));
-                if (screen::GameKind(ending) == nullptr)
-                    continue;  // the .screens files, and whatever else the folder holds
-                found.push_back({folder + "/" + path.filename().string(), ending, ReadFile(path),
-                                 ReadFile(path.string() + ".screens")});
-            }
-        }
-        return found;
-    }();
+    static const std::vector<Sample> samples = game_samples::ReadSamples(kFolders);
     return samples;
 }
 
-const Sample& SampleNamed(const std::string& name)
-{
-    for (const Sample& sample : Samples())
-        if (sample.name == name)
-            return sample;
-    throw std::runtime_error("no sample " + name);
-}
+const Sample& SampleNamed(const std::string& name) { return game_samples::Named(Samples(), name); }
 
 Bytes Screen(const Sample& sample, std::size_t index)
 {
