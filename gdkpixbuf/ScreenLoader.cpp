@@ -4,8 +4,7 @@
 // gdk-pixbuf picks a loader by the file type (image/x-zx-spectrum-screen,
 // known by the .scr ending; application/x-zx-spectrum-<name> for a game
 // file) and a loader has no name to go by, so each module reads one ending,
-// built from this source for each (ORVANE_LOADER_ENDING and the rest,
-// gdkpixbuf/CMakeLists.txt): the screen's refuses a file that begins like
+// this code with a LoaderFormat of its own (LoaderFormat.h): the screen's refuses a file that begins like
 // another kind, as a screensaver does; a game file's shows its first screen.
 // Files are read in the colours and formats saved in the window (read
 // without Qt, once for each picture), as the image plugin reads one.
@@ -13,6 +12,7 @@
 #include <gdk-pixbuf/gdk-pixbuf-io.h>
 #undef GDK_PIXBUF_ENABLE_BACKEND
 
+#include "LoaderFormat.h"
 #include "SavedChoicesPlain.h"
 #include "pipeline.h"
 
@@ -29,8 +29,8 @@ namespace {
 using Head = std::vector<std::byte>;
 
 // Every file is read as one named with this module's ending.
-constexpr std::string_view kEnding = ORVANE_LOADER_ENDING;
-constexpr bool kScreen = kEnding == "scr";
+const std::string_view kEnding = kLoaderFormat.ending;
+const bool kScreen = kEnding == screen::ScreenKind().ending;
 
 void Fail(GError** error, GdkPixbufError code, const char* message)
 {
@@ -167,11 +167,11 @@ G_MODULE_EXPORT void fill_vtable(GdkPixbufModule* module)
 G_MODULE_EXPORT void fill_info(GdkPixbufFormat* info)
 {
     static GdkPixbufModulePattern signature[] = {{nullptr, nullptr, 0}};  // chosen by the file type
-    static gchar* mimeTypes[] = {const_cast<gchar*>(ORVANE_LOADER_TYPE), nullptr};
-    static gchar* extensions[] = {const_cast<gchar*>(ORVANE_LOADER_ENDING), nullptr};
-    info->name = const_cast<gchar*>(ORVANE_LOADER_NAME);
+    static gchar* mimeTypes[] = {const_cast<gchar*>(kLoaderFormat.type), nullptr};
+    static gchar* extensions[] = {const_cast<gchar*>(kLoaderFormat.ending), nullptr};
+    info->name = const_cast<gchar*>(kLoaderFormat.name);
     info->signature = signature;
-    info->description = const_cast<gchar*>(ORVANE_LOADER_DESCRIPTION);
+    info->description = const_cast<gchar*>(kLoaderFormat.description);
     info->mime_types = mimeTypes;
     info->extensions = extensions;
     info->flags = GDK_PIXBUF_FORMAT_THREADSAFE;
