@@ -1,5 +1,5 @@
-// Every format on any bytes: the first byte picks the name's ending, the
-// rest is the file. Whatever it is read as, its indices stay inside its
+// Every picture format on any bytes (game files have targets of their own):
+// the first byte picks the name's ending, the rest is the file. Whatever it is read as, its indices stay inside its
 // palette and its colours are the palette's (on the widest vectors and on
 // four-lane ones), in both colours and both flash phases; the first byte also picks one of those four to check against the
 // closed form (slow: one at a time keeps the fuzzer quick).
@@ -17,9 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size == 0)
         return 0;
-    // The table's endings, and one it does not know.
+    // The table's picture files' endings, and one it does not know.
     static const std::vector<std::string_view> endings = [] {
         std::vector<std::string_view> all = screen::Endings();
+        std::erase_if(all, [](std::string_view ending) { return screen::GameKind(ending) != nullptr; });
         all.push_back("bin");
         return all;
     }();

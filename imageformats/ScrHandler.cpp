@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QVariant>
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -62,13 +63,24 @@ bool ScrHandler::canRead() const
     return true;
 }
 
+// What to read of `device` for a file of this ending: ReadSize, or, from a
+// device that knows its size, no more than the file and a byte (a game
+// file's bound is 16 MiB, and Qt allocates what a read asks for).
+qsizetype ScrHandler::ReadSize(QIODevice* device) const
+{
+    const auto bound = static_cast<qsizetype>(screen::ReadSize(ending_));
+    if (device->isSequential())
+        return bound;
+    return std::min<qsizetype>(bound, static_cast<qsizetype>(std::max<qint64>(device->size(), 0)) + 1);
+}
+
 bool ScrHandler::read(QImage* image)
 {
     if (!canRead())
         return false;
     // A read of fewer than ReadSize bytes is the whole file, whose length
     // tells the kind; bytes past that are part of no picture.
-    const auto readSize = static_cast<qsizetype>(screen::ReadSize(ending_));
+    const qsizetype readSize = ReadSize(device());
     QByteArray file;
     while (file.size() < readSize) {
         const QByteArray more = device()->read(readSize - file.size());
@@ -106,7 +118,7 @@ QVariant ScrHandler::option(ImageOption option) const
     if (option != Size || !device())
         return {};
     // The format, and so the size, depends on the file's length and header.
-    const QByteArray file = device()->peek(static_cast<qint64>(screen::ReadSize(ending_)));
+    const QByteArray file = device()->peek(ReadSize(device()));
     try {
         const screen::PictureSize size = screen::Look(ending_, screen::AsBytes(file), choices_).natural;
         return QSize(size.width, size.height);

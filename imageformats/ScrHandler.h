@@ -56,6 +56,7 @@ public:
     static bool ClaimsContent(QIODevice* device);
 
 private:
+    qsizetype ReadSize(QIODevice* device) const;
     std::string ending_;
     screen::Choices choices_;
 };
