@@ -43,7 +43,14 @@ expect_colour() {  # x y RRGGBB what
 # The view starts at (240, 24) and is 505 x 353; the picture is centred.
 centre_x=$((240 + 252)) centre_y=$((24 + 176))
 view_corner_x=$((240 + 2)) view_corner_y=$((24 + 2))
-background=$(colour_at "$view_corner_x" "$view_corner_y")
+# The background is read once the window is painted: the view's corner and
+# centre alike (read before the first paint, under emulation, the corner
+# is the X server's black).
+for _ in $(seq 50); do
+    background=$(colour_at "$view_corner_x" "$view_corner_y")
+    [[ "$(colour_at "$centre_x" "$centre_y")" == "$background" ]] && break
+    sleep 0.1
+done
 expect_colour "$centre_x" "$centre_y" "$background" "nothing is shown at start-up"
 
 xdotool key Tab Down
