@@ -8,6 +8,9 @@
 //                 core gives on this machine in this run
 //   png/L       - one picture as PNG with our encoder at deflate level L,
 //                 with its size: the measurement behind the level chosen
+//   list_and_sort - a folder of 200,000 names listed and sorted (plainly)
+//   planning    - the converter's planning of the same folder, up to its
+//                 first PNG
 //   qt_png/L    - the same picture with Qt's encoder (libpng, 8-bit
 //                 palette) at zlib level L: 3, what the converter used to
 //                 write, and 9, libpng's best compression
@@ -176,6 +179,57 @@ void convert_folder(benchmark::State& state)
             std::abort();
     }
     state.SetItemsProcessed(state.iterations() * kFiles);
+}
+
+// A folder of 200,000 screen files, empty: planning reads none of them.
+struct LargeFolder {
+    static constexpr int kEntries = 200000;
+    QTemporaryDir folder;
+    files::NativeString input = files::FromText(folder.filePath("in"));
+    files::NativeString output = files::FromText(folder.filePath("out"));
+
+    LargeFolder()
+    {
+        QDir(folder.path()).mkdir("in");
+        for (int i = 0; i < kEntries; ++i)
+            if (!QFile(files::ToText(files::Join(input, "screen_" + std::to_string(i) + ".scr"))).open(QIODevice::WriteOnly))
+                std::abort();
+    }
+};
+
+const LargeFolder& Large()
+{
+    static const LargeFolder folder;
+    return folder;
+}
+
+// What any program does first with a folder: its names, listed and sorted.
+void list_and_sort(benchmark::State& state)
+{
+    const LargeFolder& large = Large();
+    for (auto _ : state) {
+        std::vector<files::NativeString> names;
+        files::ForEachEntry(large.input, [&names](files::NativeView name) {
+            names.emplace_back(name);
+            return true;
+        });
+        std::sort(names.begin(), names.end());
+        if (names.size() != LargeFolder::kEntries)
+            std::abort();
+    }
+}
+
+// The converter's work before its first PNG: `orvane-convert -o out in`.
+void planning(benchmark::State& state)
+{
+    const LargeFolder& large = Large();
+    for (auto _ : state) {
+        convert::Request request{{large.input}, large.output, false};
+        convert::Plan plan = convert::MakePlan(request);
+        convert::MakeOutputFolders(plan.jobs, plan.failures);
+        if (plan.jobs.size() != LargeFolder::kEntries)
+            std::abort();
+    }
 }
 
 // The machine's own room for two workers in this run: decoding and PNG
@@ -388,6 +442,8 @@ void WholeRuns(benchmark::internal::Benchmark* benchmark)
 BENCHMARK(baseline)->Apply(WholeRuns);
 BENCHMARK(convert_folder)->Name("convert")->Arg(1)->Arg(2)->Apply(WholeRuns);
 BENCHMARK(encode_only)->Arg(1)->Arg(2)->Apply(WholeRuns);
+BENCHMARK(list_and_sort)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(planning)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(png_level)->Name("png")->DenseRange(1, 12)->Unit(benchmark::kMicrosecond);
 BENCHMARK(qt_png)->Arg(3)->Arg(9)->Unit(benchmark::kMicrosecond);
 // Taken in turn, so that both meet the machine in the same state.
@@ -424,6 +480,8 @@ int main(int argc, char** argv)
     const double encodeTwoOverOne = reporter.Ratio("encode_only/2", "encode_only/1");
     std::printf("the machine's room in this run, PNG encoding alone on 2 threads over 1: %.2fx\n",
                 encodeTwoOverOne > 0 ? 1 / encodeTwoOverOne : 0.0);
+    std::printf("planning 200,000 entries over listing and sorting their names: %.2fx (goal <= 3x)\n",
+                reporter.Ratio("planning", "list_and_sort"));
     std::printf("PNG: deflate level %d (see png/L for the measurement); our encoder over Qt's: %.2fx the time\n",
                 png::kDefaultLevel, reporter.CpuRatio("png/" + std::to_string(png::kDefaultLevel), "qt_png/3"));
     for (const char* size : {"128", "256"})

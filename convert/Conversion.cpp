@@ -39,7 +39,16 @@ files::NativeString NumberedOutput(files::NativeView output, std::size_t number)
 void ConvertOne(const Job& job, const Settings& settings)
 {
     const std::string ending = screen::EndingOf(files::NativeView(files::SplitPath(job.input).name));
-    const QByteArray file = files::ReadPrefix(job.input, static_cast<qsizetype>(screen::ReadSize(ending)));
+    QByteArray file;
+    try {
+        file = files::ReadPrefix(job.input, static_cast<qsizetype>(screen::ReadSize(ending)));
+    } catch (const files::EFOpenError&) {
+        // A folder named like a screen file is no screen: asked here, where
+        // it is rare, rather than of every entry while planning.
+        if (job.listed && files::KindOf(job.input) == files::EntryKind::Folder)
+            return;
+        throw;
+    }
     if (settings.allScreens && screen::GameKind(ending) != nullptr) {
         const std::vector<screen::Inner> screens =
             screen::Screens(ending, screen::AsBytes(file), settings.choices.formats);

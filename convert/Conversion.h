@@ -26,7 +26,8 @@ struct Settings {
 // `output` with "-NUMBER" before its ending.
 files::NativeString NumberedOutput(files::NativeView output, std::size_t number);
 
-// Reads, decodes and writes one job's PNG. Throws the file layer's errors;
+// Reads, decodes and writes one job's PNG; a listed job that is a folder
+// writes nothing. Throws the file layer's errors;
 // an existing PNG kept without `replace` throws EOutputExists. It runs on
 // worker threads and uses none of Qt's image plugins: looked up on a worker,
 // they leave that thread a regular-expression stack that MinGW's Qt frees

@@ -16,10 +16,13 @@ namespace convert {
 // Formats::All every ending of the table of kinds) or a game file's; any
 // other name gets ".png" added.
 files::NativeString PngName(files::NativeView name, screen::Formats formats);
+// The same into `png`, whose memory is reused.
+void PngName(files::NativeView name, screen::Formats formats, files::NativeString& png);
 
 struct Job {
     files::NativeString input;
     files::NativeString output;
+    bool listed = false;  // found in a folder's listing: skipped if it is a folder itself
 };
 
 // Something that went wrong with one file: its name and the reason.
@@ -48,8 +51,9 @@ struct Plan {
 // instead, at the same place under it as below the input folder; the
 // folders are made when the jobs run. Two inputs with one output (however
 // the paths are spelt) fail, and so does each folder that cannot be read
-// whole, with the system's reason.
-Plan MakePlan(const Request& request);
+// whole, with the system's reason. Once `progress` is cancelled (a stop
+// signal's handler may do it) it stops soon, with part of the plan.
+Plan MakePlan(const Request& request, files::ListingProgress* progress = nullptr);
 
 // The folders that `jobs` write into, made if missing, and cleared of the
 // temporary files that a killed run left in them. Jobs whose folder cannot

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -16,8 +17,15 @@ namespace {
 // Set by SIGINT, SIGTERM and SIGHUP: no new file is started, the ones under
 // way finish, then the program ends as the signal would have ended it.
 volatile std::sig_atomic_t stopSignal = 0;
+// Cancelled by the same signals, so that finding the files stops too.
+files::ListingProgress planning;
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
-extern "C" void OnStopSignal(int signal) { stopSignal = signal; }
+extern "C" void OnStopSignal(int signal)
+{
+    stopSignal = signal;
+    planning.cancelled.store(true, std::memory_order_relaxed);
+}
 
 #if defined(_WIN32)
 // Ctrl+C and Ctrl+Break in a console.
@@ -68,7 +76,9 @@ int main(int argc, char* argv[])
     const convert::Options& options = parsed.options;
 
     CatchStopSignals();
-    convert::Plan plan = convert::MakePlan(options.request);
+    convert::Plan plan = convert::MakePlan(options.request, &planning);
+    if (stopSignal != 0)
+        plan.jobs.clear();  // stopped while the files were being found: no folder made, nothing written
     convert::MakeOutputFolders(plan.jobs, plan.failures);
     for (const convert::Failure& failure : plan.failures)
         std::fputs(Line(failure).c_str(), stderr);

@@ -348,6 +348,24 @@ TEST_F(ConvertTest, FolderHiddenFilesIncludedSubfoldersOnlyWhenRecursive)
     EXPECT_EQ(Png(Path("out/sub/deep.png")), screen::ToQImage(deep));
 }
 
+// A folder named like a screen file takes no PNG from a screen file of the
+// same name, whether it is listed before the file or after it.
+TEST_F(ConvertTest, FolderNamedLikeAScreenGivesWayToOne)
+{
+    ASSERT_EQ(mkdir(Path("a.mlt").c_str(), 0755), 0);  // listed before a.scr
+    const QByteArray a = Screen("a.scr", 7);
+    ASSERT_EQ(mkdir(Path("b.scr").c_str(), 0755), 0);  // listed after b.mlt
+    const QByteArray b = Screen("b.mlt", 8, 12288);
+
+    const Outcome run = convert({"--formats", "all", "-o", Path("out"), root_});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Entries(Path("out")), (std::set<Bytes>{"a.png", "b.png"}));
+    const screen::Choices all{screen::Colours::Plain, screen::Formats::All};
+    EXPECT_EQ(Png(Path("out/a.png")), screen::ToQImage(a, "scr", all));
+    EXPECT_EQ(Png(Path("out/b.png")), screen::ToQImage(b, "mlt", all));
+}
+
 TEST_F(ConvertTest, ScaleEnlargesWithSquarePixels)
 {
     const QImage screen = screen::ToQImage(Screen("a.scr", 5));
@@ -1041,6 +1059,46 @@ TEST_F(ConvertTest, AStoppedRunLeavesNoPartialFile)
             EXPECT_EQ(Png(out + "/" + name), screen::ToQImage(Read(Path("in/" + number + ".scr"))).scaled(4096, 3072))
                 << name;
         }
+    }
+}
+
+// Whether `pid` has a handler for `signal`: /proc/PID/status's SigCgt.
+bool Catches(pid_t pid, int signal)
+{
+    const QByteArray status = Read("/proc/" + std::to_string(pid) + "/status");
+    const qsizetype at = status.indexOf("SigCgt:\t");
+    if (at < 0)
+        return false;
+    const std::uint64_t caught = std::stoull(status.mid(at + 8, 16).toStdString(), nullptr, 16);
+    return (caught >> (signal - 1)) & 1;
+}
+
+// Stopped while it finds the files of a large folder, a run stops there:
+// it makes no output folder and writes nothing.
+TEST_F(ConvertTest, AStopWhilePlanningEndsThePlanning)
+{
+    ASSERT_EQ(mkdir(Path("in").c_str(), 0755), 0);
+    // Enough names that finding them takes a good part of a second.
+    constexpr int kEntries = 200000;
+    for (int i = 0; i < kEntries; ++i) {
+        const int file = open(Path("in/screen_" + std::to_string(i) + ".scr").c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(file, 0);
+        close(file);
+    }
+    const Bytes out = Path("out");
+    for (const int signal : {SIGINT, SIGTERM}) {
+        const pid_t pid = convert.Start({"-o", out, Path("in")});
+        // The signal arrives once the program catches it and before the
+        // plan is made: the output folder is made right after the planning.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!Catches(pid, signal) && !Exists(out) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        ASSERT_TRUE(Catches(pid, signal));
+        ASSERT_FALSE(Exists(out)) << "planned before the signal could be sent";
+        kill(pid, signal);
+        const Outcome run = convert.Wait(pid);
+        EXPECT_EQ(run.signal, signal) << "exit status " << run.status << ": " << run.err;
+        EXPECT_FALSE(Exists(out)) << "the planning went on after the signal";
     }
 }
 
