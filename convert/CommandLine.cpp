@@ -118,6 +118,14 @@ const QCommandLineOption& ForceOption()
     return option;
 }
 
+const QCommandLineOption& UpdateOption()
+{
+    static const QCommandLineOption option(
+        {"u", "update"}, "Write only the PNGs that are missing or older than their screen file (replacing those), and "
+                         "pass over the others without a word: for converting a growing collection again.");
+    return option;
+}
+
 const QCommandLineOption& JobsOption()
 {
     static const QCommandLineOption option(
@@ -169,7 +177,7 @@ void DescribeTo(QCommandLineParser& parser)
         "shows on standard error during long runs.";
     parser.setApplicationDescription(QString::fromStdString(description));
     parser.addOptions({OutputOption(), RecursiveOption(), ScaleOption(), SizeOption(), ColoursOption(), FormatsOption(),
-                       BorderOption(), ScreensOption(), FlashOption(), ForceOption(), JobsOption(), HelpOption(), VersionOption()});
+                       BorderOption(), ScreensOption(), FlashOption(), ForceOption(), UpdateOption(), JobsOption(), HelpOption(), VersionOption()});
     parser.addPositionalArgument("FILE|FOLDER", "Screen files to convert, and folders whose screen files to convert.",
                                  "FILE|FOLDER...");
 }
@@ -256,6 +264,7 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments)
     }
     options.request.recursive = parser.isSet(RecursiveOption());
     options.settings.replace = parser.isSet(ForceOption());
+    options.settings.update = parser.isSet(UpdateOption());
     options.settings.flash = parser.isSet(FlashOption());
     options.settings.choices.border = parser.isSet(BorderOption());
     if (parser.isSet(ScreensOption())) {
@@ -326,7 +335,7 @@ std::string HelpText()
     text += QStringLiteral(
         "\n"
         "Exit status:\n"
-        "  0  every file was converted\n"
+        "  0  every file was converted (with --update, or had an up-to-date PNG)\n"
         "  1  some file could not be converted (each is reported on standard error)\n"
         "  2  the command line is wrong\n"
         "\n"
@@ -338,6 +347,9 @@ std::string HelpText()
         "  orvane-convert --recursive -o pictures screens\n"
         "         Convert every screen file below the folder screens into the folder\n"
         "         pictures, keeping the folders' layout.\n"
+        "  orvane-convert --update --recursive -o pictures screens\n"
+        "         The same again later: convert only the screen files added or changed\n"
+        "         since.\n"
         "  orvane-convert --force --size 256 -o thumbnail.png game.scr\n"
         "         Write a 256 x 192 thumbnail, replacing an older one.\n"
         "  orvane-convert --formats all --colours spectrum pictures\n"

@@ -23,6 +23,16 @@ void Write(const files::NativeString& output, const std::vector<std::uint8_t>& p
         throw EOutputExists();
 }
 
+// Under --update: whether `output` exists and is no older than `input`.
+bool UpToDate(files::NativeView input, files::NativeView output)
+{
+    const std::optional<std::int64_t> written = files::ModifiedTime(output);
+    if (!written)
+        return false;
+    const std::optional<std::int64_t> read = files::ModifiedTime(input);
+    return read && *written >= *read;
+}
+
 }  // namespace
 
 files::NativeString NumberedOutput(files::NativeView output, std::size_t number)
@@ -38,7 +48,12 @@ files::NativeString NumberedOutput(files::NativeView output, std::size_t number)
 
 void ConvertOne(const Job& job, const Settings& settings)
 {
+    // An older PNG is replaced: it was made from an earlier file.
+    const bool replace = settings.replace || settings.update;
     const std::string ending = screen::EndingOf(files::NativeView(files::SplitPath(job.input).name));
+    const bool allScreens = settings.allScreens && screen::GameKind(ending) != nullptr;
+    if (settings.update && !allScreens && UpToDate(job.input, job.output))
+        return;
     QByteArray file;
     try {
         file = files::ReadPrefix(job.input, static_cast<qsizetype>(screen::ReadSize(ending)));
@@ -49,15 +64,17 @@ void ConvertOne(const Job& job, const Settings& settings)
             return;
         throw;
     }
-    if (settings.allScreens && screen::GameKind(ending) != nullptr) {
+    if (allScreens) {
         const std::vector<screen::Inner> screens =
             screen::Screens(ending, screen::AsBytes(file), settings.choices.formats);
-        for (std::size_t i = 0; i < screens.size(); ++i)
-            Write(NumberedOutput(job.output, i + 1), PicturePng(screens[i], settings.choices, settings.sizing, settings.flash),
-                  settings.replace);
+        for (std::size_t i = 0; i < screens.size(); ++i) {
+            const files::NativeString output = NumberedOutput(job.output, i + 1);
+            if (!settings.update || !UpToDate(job.input, output))
+                Write(output, PicturePng(screens[i], settings.choices, settings.sizing, settings.flash), replace);
+        }
         return;
     }
-    Write(job.output, PicturePng(file, ending, settings.choices, settings.sizing, settings.flash), settings.replace);
+    Write(job.output, PicturePng(file, ending, settings.choices, settings.sizing, settings.flash), replace);
 }
 
 Failure Describe(const Job& job, const std::exception& error)

@@ -18,6 +18,7 @@ struct Settings {
     screen::Choices choices;  // how each file is read and coloured
     Sizing sizing;
     bool replace = false;  // --force: an existing PNG is replaced
+    bool update = false;  // --update: only PNGs missing or older than their screen file are written
     bool flash = false;  // --flash: FLASH cells swap in an animated PNG
     bool allScreens = false;  // --screens all: every screen of a game file, NAME-1.png, NAME-2.png, ...
 };

@@ -50,6 +50,11 @@ EntryKind KindOf(NativeView path);
 // The size in bytes of what `path` names, following links; -1 if it cannot be told.
 std::int64_t SizeOf(NativeView path);
 
+// When what `path` names (following links) was last written, in the
+// system's own ticks: only comparable with another ModifiedTime. Nothing
+// if it cannot be told.
+std::optional<std::int64_t> ModifiedTime(NativeView path);
+
 // `folder`, "/" and `name`, whatever `folder` ends with: an empty folder
 // joins to the root.
 inline NativeString Join(NativeView folder, NativeView name)

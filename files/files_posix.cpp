@@ -70,6 +70,14 @@ std::int64_t SizeOf(NativeView path)
     return status ? status->st_size : -1;
 }
 
+std::optional<std::int64_t> ModifiedTime(NativeView path)
+{
+    const std::optional<struct stat> status = StatusOf(path);
+    if (!status)
+        return std::nullopt;
+    return std::int64_t{status->st_mtim.tv_sec} * 1'000'000'000 + status->st_mtim.tv_nsec;
+}
+
 namespace {
 
 // Lists `folder` as ForEachEntry does, handing `visit` the open folder too.

@@ -131,6 +131,7 @@ bool IsDevice(NativeView resolved)
 struct Attributes {
     DWORD flags;
     std::int64_t size;
+    std::int64_t modified;  // 100 ns ticks
 };
 
 std::int64_t ToSize(DWORD high, DWORD low) { return static_cast<std::int64_t>((std::uint64_t{high} << 32) | low); }
@@ -144,14 +145,16 @@ std::optional<Attributes> AttributesOf(const NativeString& resolved)
     if (!GetFileAttributesExW(resolved.c_str(), GetFileExInfoStandard, &data))
         return std::nullopt;
     if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        return Attributes{data.dwFileAttributes, ToSize(data.nFileSizeHigh, data.nFileSizeLow)};
+        return Attributes{data.dwFileAttributes, ToSize(data.nFileSizeHigh, data.nFileSizeLow),
+                          ToSize(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime)};
     // A link: what it leads to, opened for no access at all.
     const Handle target(CreateFileW(resolved.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     BY_HANDLE_FILE_INFORMATION information{};
     if (target.get() == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(target.get(), &information))
         return std::nullopt;
-    return Attributes{information.dwFileAttributes, ToSize(information.nFileSizeHigh, information.nFileSizeLow)};
+    return Attributes{information.dwFileAttributes, ToSize(information.nFileSizeHigh, information.nFileSizeLow),
+                      ToSize(information.ftLastWriteTime.dwHighDateTime, information.ftLastWriteTime.dwLowDateTime)};
 }
 
 // The system's words for an error code.
@@ -220,6 +223,15 @@ std::int64_t SizeOf(NativeView path)
     const std::optional<NativeString> resolved = ResolvedPath(path);
     const std::optional<Attributes> attributes = resolved ? AttributesOf(*resolved) : std::nullopt;
     return attributes ? attributes->size : -1;
+}
+
+std::optional<std::int64_t> ModifiedTime(NativeView path)
+{
+    const std::optional<NativeString> resolved = ResolvedPath(path);
+    const std::optional<Attributes> attributes = resolved ? AttributesOf(*resolved) : std::nullopt;
+    if (!attributes)
+        return std::nullopt;
+    return attributes->modified;
 }
 
 namespace {

@@ -470,6 +470,54 @@ TEST_F(ConvertTest, ExistingPngKeptWithoutForce)
     EXPECT_EQ(Entries(root_), (std::set<Bytes>{"a.scr", "a.png"}));
 }
 
+// Sets the time `path` was last written, in seconds from now.
+void SetModified(const Bytes& path, int fromNow)
+{
+    const timespec now{std::time(nullptr) + fromNow, 0};
+    const timespec times[2] = {now, now};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+// --update converts a growing collection again: a PNG missing or older than
+// its screen file is written, one as new or newer is passed over in silence.
+TEST_F(ConvertTest, UpdateWritesOnlyMissingAndOlderPngs)
+{
+    const QByteArray changed = Screen("changed.scr", 11);
+    Screen("same.scr", 12);
+    ASSERT_EQ(convert({"-o", Path("out"), root_}).status, 0);
+    const QByteArray added = Screen("added.scr", 13);
+    SetModified(Path("changed.scr"), 60);  // changed after its PNG was made
+    // Not what the screen gives: kept only if --update passes over it.
+    Write(Path("out/same.png"), "kept");
+    SetModified(Path("same.scr"), -60);
+
+    for (const char* update : {"-u", "--update"}) {
+        const Outcome run = convert({update, "-o", Path("out"), root_});
+        EXPECT_EQ(run.status, 0) << update;
+        EXPECT_EQ(run.err, "") << update;
+        EXPECT_EQ(Png(Path("out/changed.png")), screen::ToQImage(changed)) << update;
+        EXPECT_EQ(Png(Path("out/added.png")), screen::ToQImage(added)) << update;
+        EXPECT_EQ(Read(Path("out/same.png")), "kept") << update;
+        ASSERT_EQ(unlink(Path("out/added.png").c_str()), 0);
+        Write(Path("out/changed.png"), "older");
+        SetModified(Path("out/changed.png"), -120);
+    }
+
+    // Without it, each existing PNG is reported, as before.
+    const Outcome plain = convert({"-o", Path("out"), root_});
+    EXPECT_EQ(plain.status, 1);
+    EXPECT_NE(plain.err.find(Path("out/same.png") + ": already exists"), std::string::npos) << plain.err;
+
+    // Each screen of a game file is its own PNG.
+    ASSERT_EQ(convert({"--screens", "all", "-o", Path("game/"), Bytes(ORVANE_SAMPLES "/tap/two-screens.tap")}).status, 0);
+    Write(Path("game/two-screens-1.png"), "kept");
+    ASSERT_EQ(unlink(Path("game/two-screens-2.png").c_str()), 0);
+    const Outcome game = convert({"--update", "--screens", "all", "-o", Path("game/"), Bytes(ORVANE_SAMPLES "/tap/two-screens.tap")});
+    EXPECT_EQ(game.status, 0) << game.err;
+    EXPECT_EQ(Read(Path("game/two-screens-1.png")), "kept");
+    EXPECT_TRUE(Exists(Path("game/two-screens-2.png")));
+}
+
 // Names are bytes: a name that is not UTF-8 converts to the same bytes
 // with ".png", given itself, in a folder, or as the output folder.
 TEST_F(ConvertTest, NamesThatAreNotUtf8)
