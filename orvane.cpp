@@ -1,4 +1,5 @@
 // Orvane: a viewer for ZX Spectrum screen files.
+#include "NoDisplayMessage.h"
 #include "ParentConsole.h"
 #include "SavedChoices.h"
 #include "TApplication.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -111,7 +113,9 @@ int main(int argc, char* argv[])
         UseParentConsole();
     if (AsksForHelpOrVersion(argc, argv))
         ShowHelpOrVersion(argc, argv);
+    std::optional<NoDisplayMessage> noDisplay(std::in_place, argv[0]);
     TApplication Application(argc, argv);
+    noDisplay.reset();
     Application.setApplicationDisplayName(QStringLiteral("Orvane"));
     Application.setApplicationVersion(QStringLiteral(ORVANE_VERSION));
     Application.setDesktopFileName(QStringLiteral(ORVANE_APP_ID));

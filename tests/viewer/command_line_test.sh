@@ -21,6 +21,18 @@ version=$("${no_display[@]}" "$program" --version)
 [[ "$version" == "orvane "[0-9]*.[0-9]*.[0-9]* ]] || fail "--version: $version"
 echo "ok: --version"
 
+# Without a display to open the window on: one line that says so, status 1
+# (not Qt's abort).
+for display in "" ":9931"; do
+    status=0
+    message=$("${no_display[@]}" ${display:+DISPLAY=$display} "$program" 2>&1 >/dev/null) || status=$?
+    [[ $status -eq 1 ]] || fail "no display '$display': exit status $status: $message"
+    [[ "$message" == *": no display found ("*"); orvane-convert converts screens without one" ]] ||
+        fail "no display '$display': $message"
+    [[ $(wc -l <<<"$message") -eq 1 ]] || fail "no display '$display': more than one line: $message"
+done
+echo "ok: no display"
+
 status=0
 "$program" a.scr b.scr 2>/dev/null || status=$?
 [[ $status -eq 2 ]] || fail "two paths: exit status $status"
