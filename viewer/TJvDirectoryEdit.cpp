@@ -1,5 +1,7 @@
 #include "TJvDirectoryEdit.h"
 
+#include "TWorkerCall.h"
+
 #include <QAction>
 #include <QDir>
 #include <QDropEvent>
@@ -66,13 +68,19 @@ void TJvDirectoryEdit::SetFolder(files::NativeString folder)
     textIsFolder_ = true;
 }
 
-QString TJvDirectoryEdit::BrowseStartFolder() const
+QString TJvDirectoryEdit::BrowseStartFolder()
 {
     const QString folder = TypedPath();
     if (folder.isEmpty())
         return lastChosen_.isEmpty() ? QDir::rootPath() : lastChosen_;
-    const QFileInfo info(folder);
-    return info.isDir() ? QDir::cleanPath(info.absoluteFilePath()) : QDir::rootPath();
+    bool isFolder = false;
+    // Gone with this function, so a late answer is dropped.
+    TWorkerCall<bool> check(this, [&isFolder](std::exception_ptr failure, bool answer) {
+        isFolder = !failure && answer;
+    });
+    check.Start([path = files::FromText(folder), kindOf = kindOf_] { return kindOf(path) == files::EntryKind::Folder; },
+                kStartFolderWait);
+    return isFolder ? QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) : QDir::rootPath();
 }
 
 int TJvDirectoryEdit::HeightForText() const

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 
 class TJvDirectoryEdit : public QLineEdit {
@@ -21,6 +22,14 @@ public:
 
     // Replaces the desktop's folder chooser (tests stand in for the dialog).
     void setFolderChooser(FolderChooser chooser) { chooser_ = std::move(chooser); }
+    // Replaces files::KindOf, which tells whether the field names a folder
+    // (tests stand in for a share that stops answering).
+    using KindOf = std::function<files::EntryKind(files::NativeView path)>;
+    void setKindOf(KindOf kindOf) { kindOf_ = std::move(kindOf); }
+
+    // How long the chooser waits to be told whether the field names a
+    // folder; a share that has not answered by then is not waited for.
+    static constexpr std::chrono::milliseconds kStartFolderWait{500};
 
     // The folder named in the field, as the file system takes it: a folder
     // put there by SetFolder keeps its own name exactly until the text
@@ -31,9 +40,10 @@ public:
     // Shows `folder` in the field and keeps it as it is.
     void SetFolder(files::NativeString folder);
 
-    // The chooser starts at the field's folder when it exists; with an empty
-    // field at the folder chosen last, else at the root.
-    QString BrowseStartFolder() const;
+    // The chooser starts at the field's folder when it exists (asked on a
+    // worker thread, for at most kStartFolderWait); with an empty field at
+    // the folder chosen last, else at the root.
+    QString BrowseStartFolder();
 
     // The height at which the field shows a line of its font whole: its
     // own height where that is enough.
@@ -59,6 +69,7 @@ protected:
 
 private:
     FolderChooser chooser_;
+    KindOf kindOf_ = files::KindOf;
     QString lastChosen_;
     files::NativeString folder_;
     bool textIsFolder_ = false;  // the text shows folder_ and was not changed since

@@ -133,7 +133,17 @@ void TPictureMenu::SavePicture()
     const std::optional<SaveTarget> target = chooser_(image_->window(), SuggestedPath(image_->Source()));
     if (!target)
         return;
-    WritePng(View(png_(std::clamp(target->scale, 1, kMaxSaveScale))), target->path);
+    saves_.remove_if([](const TWorkerCall<bool>& save) { return !save.Running(); });
+    TWorkerCall<bool>& save = saves_.emplace_back(this, [](std::exception_ptr failure, bool) {
+        if (failure)
+            std::rethrow_exception(failure);
+    });
+    save.Start(
+        [saver = saver_, png = png_(std::clamp(target->scale, 1, kMaxSaveScale)), path = target->path] {
+            saver(View(png), path);
+            return true;
+        },
+        kSaveWait);
 }
 
 void TPictureMenu::ZoomIn() { image_->setZoom(std::min(image_->ZoomShown() + 1, kMaxZoom)); }

@@ -4,12 +4,16 @@
 // (Ctrl++, Ctrl+-, Ctrl+0, Fit).
 #pragma once
 
+#include "TWorkerCall.h"
+
 #include <QByteArrayView>
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <optional>
 #include <vector>
 
@@ -37,11 +41,22 @@ public:
 
     TPictureMenu(TImage* image, PngWriter png);
 
+    // Writes a PNG file: WritePng, unless a test stands in for a slow disk.
+    using PngSaver = std::function<void(QByteArrayView png, const QString& path)>;
+
     // Replaces the desktop's save dialog (tests stand in for it).
     void setSaveChooser(SaveChooser chooser) { chooser_ = std::move(chooser); }
+    void setPngSaver(PngSaver saver) { saver_ = std::move(saver); }
+
+    // How long a save holds the window before it goes on writing unseen: a
+    // disk that answers has written the PNG by then.
+    static constexpr std::chrono::milliseconds kSaveWait{100};
 
     void CopyPicture();
-    // Throws when the file cannot be written; nothing is left behind then.
+    // Writes the PNG on a worker thread, so that a share that stops
+    // answering never holds the window. When the file cannot be written,
+    // nothing is left behind, and the failure is thrown from here if known
+    // within kSaveWait, otherwise shown by the application when it is.
     void SavePicture();
     void ZoomIn();
     void ZoomOut();
@@ -55,7 +70,11 @@ private:
 
     TImage* image_;
     SaveChooser chooser_;
+    PngSaver saver_ = WritePng;
     PngWriter png_;
+    // One for each save under way: a later save never hides an earlier
+    // one's failure.
+    std::list<TWorkerCall<bool>> saves_;
     QAction* copy_;
     QAction* save_;
     QAction* fit_;

@@ -13,7 +13,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 // A name as the file layer holds it, from the bytes a test wrote it with.
@@ -74,6 +78,30 @@ private:
 
     QTimer timer_;
     std::vector<ShownMessageBox> shown_;
+};
+
+// Holds listings or questions about a path, as a network share that
+// stopped answering does, until released; cancelling them does not help.
+// Bounded only so that a window that waits on it fails rather than hangs.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+    std::atomic<int> waiting{0};
+
+    void Wait()
+    {
+        ++waiting;
+        std::unique_lock lock(mutex);
+        opened.wait_for(lock, std::chrono::seconds(20), [this] { return open; });
+        --waiting;
+    }
+    void Open()
+    {
+        const std::lock_guard lock(mutex);
+        open = true;
+        opened.notify_all();
+    }
 };
 
 class TForm1;

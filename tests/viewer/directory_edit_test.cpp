@@ -7,10 +7,12 @@
 
 #include <QDir>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -83,6 +85,28 @@ private slots:
 
         QCOMPARE(shown.chooser.startedAt, std::optional<QString>(start));
         QCOMPARE(shown.form.DirectoryEdit1->text(), text);  // Cancel
+    }
+
+    // Whether the field names a folder is asked on a worker: a share that
+    // stops answering holds the chooser only briefly, which then starts at
+    // the root.
+    void folderOnAShareSlowToAnswerStartsTheChooserAtTheRoot()
+    {
+        const ScreenFolder folder;
+        ShownForm shown;
+        const auto gate = std::make_shared<Gate>();
+        const auto releaseAtTheEnd = qScopeGuard([gate] { gate->Open(); });
+        shown.form.DirectoryEdit1->setKindOf([gate](files::NativeView path) {
+            gate->Wait();
+            return files::KindOf(path);
+        });
+        shown.form.DirectoryEdit1->setText(folder.Path());
+
+        shown.form.DirectoryEdit1->Browse();
+
+        QCOMPARE(shown.chooser.startedAt, std::optional<QString>(QDir::rootPath()));
+        QTRY_COMPARE(gate->waiting.load(), 1);  // still asking
+        QCOMPARE(shown.form.DirectoryEdit1->text(), folder.Path());
     }
 
     // A path pasted with the double quotes that Windows' "Copy as path"

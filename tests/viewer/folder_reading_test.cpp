@@ -39,30 +39,6 @@ TFolderReader::Lister SlowLister(files::NativeString slowFolder, std::chrono::mi
     };
 }
 
-// Holds listings or questions about a path, as a network share that
-// stopped answering does, until released; cancelling them does not help.
-// Bounded only so that a window that waits on it fails rather than hangs.
-struct Gate {
-    std::mutex mutex;
-    std::condition_variable opened;
-    bool open = false;
-    std::atomic<int> waiting{0};
-
-    void Wait()
-    {
-        ++waiting;
-        std::unique_lock lock(mutex);
-        opened.wait_for(lock, std::chrono::seconds(20), [this] { return open; });
-        --waiting;
-    }
-    void Open()
-    {
-        const std::lock_guard lock(mutex);
-        open = true;
-        opened.notify_all();
-    }
-};
-
 // Types a folder and presses Enter, without waiting for its reading.
 void TypeFolder(TForm1& form, const QString& folder)
 {

@@ -119,6 +119,7 @@ private slots:
         QTest::keyClick(window.form.ListBox1, Qt::Key_S, Qt::ControlModifier);
 
         QCOMPARE(suggested, window.folder.Path() + "/art.png");
+        QTRY_VERIFY(QFile::exists(target));  // written whole under its name, on a worker
         QImage saved;
         QVERIFY(saved.load(target, "PNG"));
         QCOMPARE(saved.convertToFormat(QImage::Format_RGB32), Enlarged(ExpectedPicture(window.file), scale));
@@ -164,7 +165,7 @@ private slots:
         if (message.isEmpty()) {
             QVERIFY(boxes.Shown().empty());
         } else {
-            QCOMPARE(boxes.Shown().size(), std::size_t{1});
+            QTRY_COMPARE(boxes.Shown().size(), std::size_t{1});
             QVERIFY2(boxes.Shown().front().text.startsWith(message), qPrintable(boxes.Shown().front().text));
         }
         QCOMPARE(QDir(window.folder.Path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
@@ -203,14 +204,64 @@ private slots:
                 std::signal(SIGXFSZ, signalBefore);
             });
             window.Action(QString("Save picture as") + QChar(0x2026))->trigger();
+            QTRY_COMPARE(boxes.Shown().size(), std::size_t{1});  // under the limit, however late
         }
 
-        QCOMPARE(boxes.Shown().size(), std::size_t{1});
         QCOMPARE(boxes.Shown().front().text, "Cannot save picture " + target + ": File too large.");
         QCOMPARE(boxes.Shown().front().title, QString("Orvane"));
         QCOMPARE(entries(), before);
     }
 #endif
+
+    // A save to a share that stops answering holds the window no longer
+    // than a save that answers: the window goes on, and the PNG, or why it
+    // cannot be written, comes when the share answers.
+    void saveToAShareSlowToAnswerLeavesTheWindowFree_data()
+    {
+        QTest::addColumn<QString>("target");  // %1: the test folder
+        QTest::addColumn<QString>("message");
+        QTest::newRow("written") << "%1/saved.png" << QString();
+        QTest::newRow("refused") << "%1/missing/saved.png" << "Cannot save picture %1/missing/saved.png";
+    }
+
+    void saveToAShareSlowToAnswerLeavesTheWindowFree()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, message);
+        ShowingWindow window;
+        target.replace("%1", window.folder.Path());
+        message.replace("%1", window.folder.Path());
+        const auto gate = std::make_shared<Gate>();
+        const auto releaseAtTheEnd = qScopeGuard([gate] { gate->Open(); });
+        window.menu->setPngSaver([gate](QByteArrayView png, const QString& path) {
+            gate->Wait();
+            TPictureMenu::WritePng(png, path);
+        });
+        window.menu->setSaveChooser(
+            [&](QWidget*, const QString&) { return std::optional<TPictureMenu::SaveTarget>({target, 1}); });
+        QVERIFY(QTest::qWaitForWindowActive(&window.form));
+        const MessageBoxWatcher boxes;
+
+        window.Action(QString("Save picture as") + QChar(0x2026))->trigger();
+        QVERIFY2(!QFile::exists(target), "the window waited for the share");
+        QTRY_COMPARE(gate->waiting.load(), 1);
+        window.form.CheckBox1->setFocus();
+        QTest::keyClick(window.form.CheckBox1, Qt::Key_Space);  // input is handled meanwhile
+        QVERIFY(window.form.Image1->Stretch());
+        QVERIFY(!QFile::exists(target));
+        gate->Open();
+
+        if (message.isEmpty()) {
+            QTRY_VERIFY(QFile::exists(target));
+            QFile written(target);
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            QCOMPARE(written.readAll(), ConvertersPng(window.file, 1));
+            QVERIFY(boxes.Shown().empty());
+        } else {
+            QTRY_COMPARE(boxes.Shown().size(), std::size_t{1});
+            QVERIFY2(boxes.Shown().front().text.startsWith(message), qPrintable(boxes.Shown().front().text));
+        }
+    }
 
     void nothingToCopyOrSaveBeforeAPictureIsShown()
     {
