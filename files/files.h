@@ -106,6 +106,9 @@ bool WriteWhole(NativeView path, QByteArrayView bytes, bool replace);
 // Throws EFCreateError, also when something else holds one of the names.
 void MakeFolders(NativeView path);
 
+// Removes the file (not a folder) `path` names; whether it did.
+bool RemoveFile(NativeView path);
+
 // Removes the hidden temporary files that WriteWhole left in `folder` when
 // its program was killed while writing: those whose program no longer runs
 // and that are older than a minute. Nothing else is touched; what cannot be

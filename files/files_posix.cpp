@@ -283,6 +283,8 @@ void MakeFolders(NativeView path)
         throw EFCreateError(path, Reason(errno));
 }
 
+bool RemoveFile(NativeView path) { return unlink(NativeString(path).c_str()) == 0; }
+
 void ClearStaleTemporaries(NativeView folder)
 {
     const int dir = open(Join(folder, {}).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -412,6 +412,12 @@ void MakeFolders(NativeView path)
     }
 }
 
+bool RemoveFile(NativeView path)
+{
+    const std::optional<NativeString> resolved = ResolvedPath(path);
+    return resolved && DeleteFileW(resolved->c_str());
+}
+
 void ClearStaleTemporaries(NativeView folder)
 {
     const std::optional<NativeString> resolved = ResolvedPath(folder);

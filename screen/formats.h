@@ -37,6 +37,8 @@ struct Choices {
     Colours colours = Colours::Plain;
     Formats formats = Formats::Screen;
     bool border = false;  // framed as the machine shows it, 320 x 240 for a screen
+
+    bool operator==(const Choices&) const = default;
 };
 
 // Colour palettes, 0x00RRGGBB: Plain has 8 entries indexed by INK or PAPER;

@@ -1,9 +1,16 @@
 #include "TChoicesMenu.h"
 
 #include "SavedChoices.h"
+#if !defined(_WIN32)
+#include "UserThumbnailer.h"
+#endif
 
 #include <QAction>
+#include <QStandardPaths>
 #include <QWidget>
+
+#include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -54,5 +61,30 @@ void TChoicesMenu::Choose()
         screen::SaveChoice(choices_.formats);
     if (choices_.border != before.border)
         screen::SaveBorderChoice(choices_.border);
+    HandToThumbnailers();
     emit ChoicesChanged(before);
+}
+
+void TChoicesMenu::HandToThumbnailers()
+{
+#if !defined(_WIN32)
+    // Each change's job runs whole, and one that finds a later change has
+    // been made leaves the entry to that one's job.
+    static std::mutex oneAtATime;
+    static std::atomic<unsigned> latest{0};
+    const unsigned change = ++latest;
+    thumbnailers_.Start(
+        [change, dataHome = files::FromText(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)),
+         cacheHome = files::FromText(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))] {
+            const std::lock_guard lock(oneAtATime);
+            if (change != latest || dataHome.empty() || cacheHome.empty())
+                return true;
+            // The saved choices, not this run's: a choice given on the
+            // command line holds for this run alone.
+            screen::SaveUserThumbnailer(dataHome, screen::SavedChoices());
+            screen::DropScreenThumbnails(cacheHome);
+            return true;
+        },
+        std::chrono::milliseconds::zero());
+#endif
 }

@@ -219,6 +219,10 @@ int RunViewerTest(QObject& test, int argc, char** argv)
     // The window reads and saves the user's choices: these are the test's own.
     const QTemporaryDir configuration;
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configuration.path());
+    // So are the thumbnailer entry and the thumbnails that a choice changes.
+    const QTemporaryDir dataHome, cacheHome;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheHome.path()));
     TApplication application(argc, argv);
     application.setApplicationDisplayName(QStringLiteral("Orvane"));
     return QTest::qExec(&test, argc, argv);

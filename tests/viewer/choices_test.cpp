@@ -13,6 +13,7 @@
 #include "support/ViewerTestSupport.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -138,6 +139,42 @@ private slots:
         QCOMPARE(ListedNames(next), (QStringList{"a.scr", "c.scr"}));
         QCOMPARE(screen::SavedChoices().formats, screen::Formats::Screen);
     }
+
+#if !defined(_WIN32)
+    // A changed choice reaches the thumbnailers that cannot read it (GNOME
+    // runs them in a sandbox): the user's thumbnailer entry carries it, and
+    // the thumbnails of screen files made before are dropped. Back to the
+    // defaults, the system's entry holds again.
+    void aChangedChoiceReachesSandboxedThumbnailers()
+    {
+        const QString entry = qEnvironmentVariable("XDG_DATA_HOME") + "/thumbnailers/org.orvane.Orvane.thumbnailer";
+        const QString thumbnails = qEnvironmentVariable("XDG_CACHE_HOME") + "/thumbnails/normal";
+        QVERIFY(QDir().mkpath(thumbnails));
+        const auto thumbnail = [&thumbnails](const QString& name, const QString& uri) {
+            QImage picture(4, 3, QImage::Format_RGB32);
+            picture.fill(Qt::blue);
+            picture.setText("Thumb::URI", uri);
+            return picture.save(thumbnails + "/" + name, "PNG");
+        };
+        QVERIFY(thumbnail("screen.png", "file:///home/me/art.scr"));
+        QVERIFY(thumbnail("photo.png", "file:///home/me/photo.jpg"));
+        Window window;
+        TForm1 form;
+        window.Open(form, "a.scr");
+
+        Item(form, "Spectrum colours")->trigger();
+        QTRY_VERIFY(QFile::exists(entry));
+        QFile written(entry);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY2(written.readAll().contains("\nExec=orvane-thumbnailer --colours spectrum --formats screen --size %s %i %o\n"),
+                 qPrintable(entry));
+        QTRY_VERIFY(!QFile::exists(thumbnails + "/screen.png"));
+        QVERIFY(QFile::exists(thumbnails + "/photo.png"));
+
+        Item(form, "Spectrum colours")->trigger();
+        QTRY_VERIFY(!QFile::exists(entry));
+    }
+#endif
 
     // Choices given for a run hold for it and are not saved.
     void runChoicesAreNotSaved()

@@ -26,8 +26,9 @@ fi
 work=$(mktemp -d)
 pid=  # no program yet: the trap must not stop on an unset name
 trap 'if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
-# Choices the program saves go here, not to the user's own settings.
-export XDG_CONFIG_HOME=$work/config
+# Choices the program saves go here, not to the user's own settings, and so
+# do the thumbnailer entry and thumbnails that a change of choice touches.
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
 
 if [[ -n "${ORVANE_X11_WINDOW_MANAGER:-}" ]]; then
     "$ORVANE_X11_WINDOW_MANAGER" >/dev/null 2>&1 &  # ends with the X server
