@@ -95,6 +95,22 @@ for page in "$work"/root/usr/share/man/man1/*.1.gz; do
     man --warnings -l -Tutf8 "$page" 2>"$work/man.log" >/dev/null
     [[ ! -s "$work/man.log" ]] || { cat "$work/man.log"; fail "$(basename "$page") has faults"; }
 done
+# Each page's description starts with what --help says first, and the
+# page names the other programs.
+declare -A summary=([orvane]="Shows ZX Spectrum screen files" [orvane-convert]="Write ZX Spectrum screen files"
+                    [orvane-thumbnailer]="Write a thumbnail of the ZX Spectrum screen file")
+for program in orvane orvane-convert orvane-thumbnailer; do
+    text=$(man -l -Tutf8 "$work/root/usr/share/man/man1/$program.1.gz" 2>/dev/null | sed 's/.\x08//g' | tr -s ' ')
+    first=$(sed -n '/^DESCRIPTION/{n;p;q}' <<<"$text" | tr -s ' ' ' ' | sed 's/^ //')
+    [[ "$first" == "${summary[$program]}"* ]] || fail "$program(1)'s description starts '$first'"
+    [[ $(grep -c "${summary[$program]}" <<<"$text") -eq 1 ]] || fail "$program(1) says its summary twice"
+    see_also=$(sed -n '/^SEE ALSO/,$p' <<<"$text")
+    for other in orvane orvane-convert orvane-thumbnailer; do
+        [[ $other == "$program" || "$see_also" == *"$other(1)"* ]] || fail "$program(1): SEE ALSO lacks $other(1)"
+    done
+    files=$(sed -n '/^FILES/,/^SEE ALSO/p' <<<"$text" | tr -s ' \n' '  ')
+    [[ "$files" != *"window of orvane(1), orvane-thumbnailer(1)"* ]] || fail "$program(1): FILES: $files"
+done
 
 # dpkg would accept them here: their dependencies are met on this machine.
 if [[ $(id -u) -eq 0 ]]; then

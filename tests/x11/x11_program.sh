@@ -83,11 +83,18 @@ window.send_event(protocol.event.ClientMessage(window=window, client_type=protoc
 d.flush()
 PYTHON
     local asked=$EPOCHREALTIME
-    for _ in $(seq 1000); do
-        kill -0 "$pid" 2>/dev/null || break
+    # A deadline in time, not in turns of the loop: on a loaded machine the
+    # program's exit and each turn take longer alike.
+    local deadline=$((SECONDS + 60))
+    while kill -0 "$pid" 2>/dev/null && ((SECONDS < deadline)); do
         sleep 0.01
     done
-    kill -0 "$pid" 2>/dev/null && fail "the program did not end when its window was closed"
+    if kill -0 "$pid" 2>/dev/null; then
+        # Where it stands, for whoever reads the failure.
+        ps -L -o tid,stat,wchan:32,comm -p "$pid" || true
+        command -v gdb >/dev/null && timeout 60 gdb -batch -p "$pid" -ex "thread apply all bt" 2>&1 | grep -E "^(Thread|#)" || true
+        fail "the program did not end within 60 s of its window being closed"
+    fi
     local ended=$EPOCHREALTIME status=0
     wait "$pid" || status=$?
     pid=
