@@ -108,7 +108,7 @@ for program in orvane orvane-convert orvane-thumbnailer; do
     for other in orvane orvane-convert orvane-thumbnailer; do
         [[ $other == "$program" || "$see_also" == *"$other(1)"* ]] || fail "$program(1): SEE ALSO lacks $other(1)"
     done
-    files=$(sed -n '/^FILES/,/^SEE ALSO/p' <<<"$text" | tr -s ' \n' '  ')
+    files=$(sed -n '/^FILES/,/^SEE ALSO/p' <<<"$text" | tr -s ' \n' '  ' | sed 's/‐ //g')  # words hyphenated at line ends whole again
     [[ "$files" != *"window of orvane(1), orvane-thumbnailer(1)"* ]] || fail "$program(1): FILES: $files"
 done
 
