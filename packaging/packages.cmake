@@ -28,6 +28,10 @@ set(orvane_common_dependency "orvane-common (= ${PROJECT_VERSION})")
 set(CPACK_DEBIAN_VIEWER_PACKAGE_NAME orvane)
 # Qt loads its platform plugins at run time, out of sight of shlibdeps.
 set(CPACK_DEBIAN_VIEWER_PACKAGE_DEPENDS "qt6-qpa-plugins, ${orvane_common_dependency}")
+# Named for whoever looks, installed by no one's default: each brings a
+# toolkit the viewer does not need.
+set(CPACK_DEBIAN_VIEWER_PACKAGE_SUGGESTS
+    "orvane-qt6-image-plugin, orvane-qt5-image-plugin, orvane-gdk-pixbuf-loader, orvane-kde-thumbnailer")
 set(CPACK_DEBIAN_VIEWER_DESCRIPTION "viewer for ZX Spectrum screen files
 Orvane lists the ZX Spectrum screen files (.scr) of a folder and shows the
 selected one exactly, in the Spectrum's eight colours, at its natural size or

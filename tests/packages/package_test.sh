@@ -88,6 +88,11 @@ if [[ $qt == 5 ]]; then
     exit 0
 fi
 
+# The viewer names every plugin, for whoever looks, and pulls in none.
+suggests=$(dpkg-deb -f "$work/orvane_"*.deb Suggests)
+for plugin in orvane-qt6-image-plugin orvane-qt5-image-plugin orvane-gdk-pixbuf-loader orvane-kde-thumbnailer; do
+    depends_on "$suggests" "$plugin" || fail "orvane: Suggests lacks $plugin: $suggests"
+done
 dpkg-deb -x "$work/orvane_"*.deb "$work/root"
 desktop-file-validate "$work/root/usr/share/applications/$id.desktop" || fail "desktop entry"
 appstreamcli validate --no-net "$work/root/usr/share/metainfo/$id.metainfo.xml" || fail "AppStream metadata"
@@ -113,7 +118,12 @@ for program in orvane orvane-convert orvane-thumbnailer; do
 done
 
 # dpkg would accept them here: their dependencies are met on this machine.
+# apt takes the viewer with the file type, as the README installs it; the
+# viewer alone it cannot.
 if [[ $(id -u) -eq 0 ]]; then
     dpkg --dry-run -i "${debs[@]}" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg refuses the packages"; }
+    apt-get install --simulate "$work"/orvane_*.deb "$work"/orvane-common_*.deb >"$work/apt.log" 2>&1 ||
+        { cat "$work/apt.log"; fail "apt refuses the viewer with the file type"; }
+    ! apt-get install --simulate "$work"/orvane_*.deb >/dev/null 2>&1 || fail "apt takes the viewer without the file type"
 fi
 echo "${#debs[@]} passed, 0 failed"
