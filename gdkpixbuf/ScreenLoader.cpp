@@ -25,21 +25,44 @@
 
 namespace {
 
-// The bytes a screen's picture needs, taken as the whole file when fewer.
-using Head = std::vector<std::byte>;
-
 // Every file is read as one named with this module's ending.
 const std::string_view kEnding = kLoaderFormat.ending;
 const bool kScreen = kEnding == screen::ScreenKind().ending;
+
+// The longest file a module takes: the longest of the table's picture
+// files, header and all, or a game file's bound for a game file's module.
+// A longer one fails, rather than a file with no end (a link to /dev/zero)
+// holding the program that feeds it.
+const std::size_t kLongestFile =
+    (screen::GameKind(kEnding) != nullptr ? screen::ReadSize(kEnding) : screen::LongestReadSize()) - 1;
+
+// What a module was given of a file: the bytes a picture needs (the first
+// ReadSize(kEnding), taken as the whole file when fewer), how many came in
+// all, and whether more came than kLongestFile.
+struct Head {
+    std::vector<std::byte> bytes;
+    std::size_t taken = 0;
+    bool tooLong = false;
+};
 
 void Fail(GError** error, GdkPixbufError code, const char* message)
 {
     g_set_error_literal(error, GDK_PIXBUF_ERROR, code, message);
 }
 
-// The picture of `file`, or null with `error` set.
-GdkPixbuf* Picture(const Head& file, GError** error)
+void FailTooLong(GError** error)
 {
+    Fail(error, GDK_PIXBUF_ERROR_CORRUPT_IMAGE, "Not a ZX Spectrum file: longer than any such file");
+}
+
+// The picture of the file, or null with `error` set.
+GdkPixbuf* Picture(const Head& head, GError** error)
+{
+    if (head.tooLong) {
+        FailTooLong(error);
+        return nullptr;
+    }
+    const std::vector<std::byte>& file = head.bytes;
     if (kScreen && screen::BeginsLikeOtherFormat(file)) {
         Fail(error, GDK_PIXBUF_ERROR_UNKNOWN_TYPE, "Not a ZX Spectrum screen: the file begins like another kind");
         return nullptr;
@@ -73,12 +96,19 @@ GdkPixbuf* Picture(const Head& file, GError** error)
     return nullptr;
 }
 
-void Append(Head& head, const guchar* bytes, std::size_t size)
+// Takes the file's next `size` bytes; none, and false, past kLongestFile.
+bool Append(Head& head, const guchar* bytes, std::size_t size)
 {
+    if (head.tooLong || size > kLongestFile - head.taken) {
+        head.tooLong = true;
+        return false;
+    }
+    head.taken += size;
     const std::size_t readSize = screen::ReadSize(kEnding);
-    const std::size_t room = readSize - std::min(head.size(), readSize);
+    const std::size_t room = readSize - std::min(head.bytes.size(), readSize);
     const auto* begin = reinterpret_cast<const std::byte*>(bytes);
-    head.insert(head.end(), begin, begin + std::min(size, room));
+    head.bytes.insert(head.bytes.end(), begin, begin + std::min(size, room));
+    return true;
 }
 
 GdkPixbuf* Load(FILE* file, GError** error)
@@ -86,14 +116,13 @@ GdkPixbuf* Load(FILE* file, GError** error)
     // In pieces: a game file's bound is far larger than most game files.
     Head head;
     std::vector<guchar> piece(64 * 1024);
-    while (head.size() < screen::ReadSize(kEnding)) {
+    for (;;) {
         const std::size_t read = std::fread(piece.data(), 1, piece.size(), file);
         if (std::ferror(file)) {
             Fail(error, GDK_PIXBUF_ERROR_FAILED, "Cannot read the ZX Spectrum screen");
             return nullptr;
         }
-        Append(head, piece.data(), read);
-        if (read < piece.size())
+        if (!Append(head, piece.data(), read) || read < piece.size())
             break;
     }
     return Picture(head, error);
@@ -123,7 +152,11 @@ gpointer BeginLoad(GdkPixbufModuleSizeFunc sized, GdkPixbufModulePreparedFunc pr
 gboolean LoadIncrement(gpointer context, const guchar* bytes, guint size, GError** error)
 {
     try {
-        Append(static_cast<Loading*>(context)->head, bytes, size);
+        Head& head = static_cast<Loading*>(context)->head;
+        if (!Append(head, bytes, size)) {
+            FailTooLong(error);
+            return FALSE;
+        }
         return TRUE;
     } catch (const std::bad_alloc&) {
         Fail(error, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY, "Not enough memory for a ZX Spectrum screen");

@@ -27,11 +27,13 @@
 namespace {
 
 // The width of the largest picture of naturalWidth x naturalHeight's shape
-// (as screen::Fitted makes it) that fits in `target`.
+// (as screen::Fitted makes it) that fits in `target`. In 64 bits: KIO may
+// ask for any height up to INT_MAX.
 int FittingWidth(QSize target, int naturalWidth, int naturalHeight)
 {
-    const int byHeight = ((target.height() + 1) * naturalWidth - 1) / naturalHeight;
-    return std::clamp(std::min(target.width(), byHeight), screen::kMinFitSize, screen::kMaxFitSize);
+    const std::int64_t byHeight = ((std::int64_t{target.height()} + 1) * naturalWidth - 1) / naturalHeight;
+    return static_cast<int>(std::clamp<std::int64_t>(std::min<std::int64_t>(target.width(), byHeight),
+                                                     screen::kMinFitSize, screen::kMaxFitSize));
 }
 
 }  // namespace
@@ -61,6 +63,10 @@ KIO::ThumbnailResult ScreenThumbnailCreator::create(const KIO::ThumbnailRequest&
 
     try {
         const std::span<const std::byte> head = screen::AsBytes(bytes);
+        // Another kind's file under our type (a screensaver's .scr) is left
+        // to its own plugin, as the image plugins leave it.
+        if (screen::BeginsLikeOtherFormat(head))
+            return KIO::ThumbnailResult::fail();
         const screen::Choices choices = screen::SavedChoices();
         const screen::PictureSize natural = screen::Look(ending, head, choices).natural;
         const int size = FittingWidth(request.targetSize(), natural.width, natural.height);

@@ -18,7 +18,9 @@ inline constexpr int kMaxSize = screen::kMaxFitSize;
 // The picture of a file (its first screen::ReadSize(ending) bytes) made
 // `size` wide as the pipeline fits it, as PNG, FLASH cells unswapped: the
 // PNG orvane-convert --size writes. Throws std::invalid_argument for a size
-// outside kMinSize to kMaxSize, std::bad_alloc.
+// outside kMinSize to kMaxSize, screen::NoScreen for a file that begins like
+// another kind (screen::BeginsLikeOtherFormat) or a game file without a
+// screen, std::bad_alloc.
 std::vector<std::uint8_t> Png(std::span<const std::byte> file, std::string_view ending, const screen::Choices& choices,
                               int size);
 

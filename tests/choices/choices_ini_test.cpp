@@ -213,6 +213,11 @@ INSTANTIATE_TEST_SUITE_P(
                     kDefaults},
         HandWritten{"a_section_between_it_and_its_keys", "[picture]\ncolours=spectrum\n[picture\\a]\nx=1\n", kDefaults},
         HandWritten{"a_section_after_its_keys", "[picture]\ncolours=spectrum\n[picture\\d]\nx=1\n", kSpectrum},
+        // Read when colours is asked for, the section gives formats too,
+        // though picture/d comes between picture/colours and picture/formats.
+        HandWritten{"a_section_between_its_keys", "[picture]\nformats=all\n[picture\\d]\nx=1\n", kAll},
+        HandWritten{"a_key_again_in_a_later_section",
+                    "[picture]\ncolours=spectrum\nformats=all\n[window]\nx=1\n[picture]\ncolours=plain\n", kAll},
         HandWritten{"unknown_value_keeps_the_default", "[picture]\ncolours=sepia\nformats=all\n", kAll},
         // What Qt's decoding and trimming leave of odd bytes.
         HandWritten{"ends_in_a_backslash", "[picture]\nformats=all\ncolours=spectrum\\", kBoth},

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,17 +29,20 @@ Bytes RandomBytes(std::size_t size, unsigned seed)
 
 std::span<const std::byte> AsBytes(const Bytes& bytes) { return std::as_bytes(std::span(bytes)); }
 
-// `body` behind a +3DOS header that is valid, or spoiled at byte `spoil`.
-Bytes WithPlus3DosHeader(const Bytes& body, int spoil = -1)
+// `body` behind a +3DOS header that is valid, or spoiled at byte `spoil`;
+// with `length`, that in its length field rather than the file's (the
+// checksum kept right).
+Bytes WithPlus3DosHeader(const Bytes& body, int spoil = -1, std::optional<std::uint64_t> length = std::nullopt)
 {
     Bytes file(128, 0);
     const std::string signature = "PLUS3DOS\x1A";
     std::copy(signature.begin(), signature.end(), file.begin());
     file[9] = 1;  // issue
     file[10] = 0;  // version
-    const std::size_t length = 128 + body.size();
+    if (!length)
+        length = 128 + body.size();
     for (int i = 0; i < 4; ++i)
-        file[static_cast<std::size_t>(11 + i)] = static_cast<std::uint8_t>(length >> (8 * i));
+        file[static_cast<std::size_t>(11 + i)] = static_cast<std::uint8_t>(*length >> (8 * i));
     file[15] = 3;  // BASIC header: CODE
     file[127] = static_cast<std::uint8_t>(std::accumulate(file.begin(), file.begin() + 127, 0u) & 0xFF);
     if (spoil >= 0)
@@ -132,11 +136,29 @@ TEST(Recognise, Plus3DosHeader)
     EXPECT_EQ(ulaplus.kind->name, "ulaplus");
     EXPECT_EQ(FormatOf("img", WithPlus3DosHeader(RandomBytes(13824, 3)), Formats::All), "gigascreen");
 
-    // Signature, the 0x1A byte, each length byte, the checksum, and a byte
-    // the checksum covers.
-    for (const int spoil : {0, 7, 8, 11, 12, 13, 14, 127, 60}) {
+    // Signature, the 0x1A byte, each length byte, the checksum, and bytes
+    // the checksum covers, the last of them too.
+    for (const int spoil : {0, 7, 8, 11, 12, 13, 14, 127, 60, 126}) {
         const Bytes file = WithPlus3DosHeader(screenBody, spoil);
         EXPECT_EQ(screen::Recognise("scr", AsBytes(file), Formats::All).offset, 0u) << "byte " << spoil;
+    }
+    // A length other than the whole file's, header and all.
+    const std::uint64_t whole = 128 + screenBody.size();
+    for (const std::uint64_t length : {std::uint64_t{0}, whole - 1, whole + 1, std::uint64_t{screenBody.size()}}) {
+        const Bytes file = WithPlus3DosHeader(screenBody, -1, length);
+        EXPECT_EQ(screen::Recognise("scr", AsBytes(file), Formats::All).offset, 0u) << "length " << length;
+    }
+    // A file of an ending's read size (13953 bytes for ".img") may be the
+    // start of a longer one, whose length no header can be checked against:
+    // read as it stands. One byte less is the longest read whole.
+    for (const std::string_view ending : screen::Endings()) {
+        if (screen::GameKind(ending) != nullptr)
+            continue;
+        const std::size_t readSize = screen::ReadSize(ending);
+        const Bytes longest = WithPlus3DosHeader(RandomBytes(readSize - 129, 4));
+        const Bytes longer = WithPlus3DosHeader(RandomBytes(readSize - 128, 4));
+        EXPECT_EQ(screen::Recognise(ending, AsBytes(longest), Formats::All).offset, 128u) << ending;
+        EXPECT_EQ(screen::Recognise(ending, AsBytes(longer), Formats::All).offset, 0u) << ending;
     }
     Bytes truncated = WithPlus3DosHeader(screenBody);
     truncated.pop_back();
@@ -297,7 +319,11 @@ TEST(OtherFormats, NamedByTheirBeginnings)
         bool other;  // begins like another format, named or not
         bool screenByContent;
     };
-    Bytes bmp = begins(std::string("BM\x36\x1B\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0", 18));
+    // "BM", the file's size, reserved zeros, where the pixels start, and the
+    // info header's size, which tells a BMP.
+    const auto bmp = [&begins](char infoSize) {
+        return begins(std::string("BM\x36\x1B\0\0\0\0\0\0\x36\0\0\0", 14) + std::string{infoSize, 0, 0, 0});
+    };
     const std::vector<Case> cases = {
         {"PNG", begins("\x89PNG\r\n\x1A\n"), true, false},
         {"MZ", begins("MZ"), true, false},
@@ -311,7 +337,14 @@ TEST(OtherFormats, NamedByTheirBeginnings)
         {"compressed SVG", begins("\x1F\x8B\x08"), true, false},
         {"Fujifilm raw", begins("FUJIFILMCCD-RAW 0201"), true, false},
         {"HEIF", begins(std::string("\0\0\0\x18" "ftypheic", 12)), true, false},
-        {"BMP with its header", bmp, true, false},
+        {"BMP, OS/2 1.x header", bmp(12), true, false},
+        {"BMP, Windows 3 header", bmp(40), true, false},
+        {"BMP, with its masks", bmp(52), true, false},
+        {"BMP, with its alpha mask", bmp(56), true, false},
+        {"BMP, OS/2 2.x header", bmp(64), true, false},
+        {"BMP, version 4 header", bmp(108), true, false},
+        {"BMP, version 5 header (GIMP's)", bmp(124), true, false},
+        {"BM, no known header", bmp(41), false, false},
         {"bare BM", begins("BM"), false, false},
         {"ICO", begins(std::string("\0\0\1\0\1\0", 6)), true, false},
         {"no ICO images", begins(std::string("\0\0\1\0\0\0", 6)), false, false},

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <numeric>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -250,6 +251,37 @@ TEST(PngEncoder, AnimationsShowEachFrameInTurn)
     EXPECT_THROW(png::EncodeIndexedAnimation(std::vector{first.View(), otherPalette.View()}, 320), std::invalid_argument);
     EXPECT_THROW(png::EncodeIndexedAnimation(std::vector{first.View(), RandomIndexed(13, 8, 16, 41).View()}, 320),
                  std::invalid_argument);
+}
+
+// The frame control and frame data chunks share one count, in the order
+// they come, across every frame.
+TEST(PngEncoder, AnimationsNumberTheirChunksInTurn)
+{
+    for (const std::size_t count : {2, 3, 4}) {
+        SCOPED_TRACE(std::to_string(count) + " frames");
+        std::vector<Indexed> pictures;
+        for (std::size_t i = 0; i < count; ++i)
+            pictures.push_back(RandomIndexed(13, 7, 16, 50));
+        std::vector<png::IndexedPicture> frames;
+        for (std::size_t i = 0; i < count; ++i) {
+            pictures[i].indices[i] ^= 1;  // each frame its own
+            frames.push_back(pictures[i].View());
+        }
+        const QByteArray png = AsBytes(png::EncodeIndexedAnimation(frames, 320));
+        EXPECT_EQ(PngcheckFaults(png), "");
+        std::vector<std::uint32_t> sequence;
+        std::size_t controls = 0;
+        for (const png_chunks::Chunk& chunk : png_chunks::Chunks(png))
+            if (chunk.type == "fcTL" || chunk.type == "fdAT") {
+                sequence.push_back(png_chunks::BigEndian(chunk.data, 0));
+                if (chunk.type == "fcTL")
+                    ++controls;
+            }
+        EXPECT_EQ(controls, count);
+        std::vector<std::uint32_t> inTurn(sequence.size());
+        std::iota(inTurn.begin(), inTurn.end(), 0u);
+        EXPECT_EQ(sequence, inTurn);
+    }
 }
 
 TEST(PngEncoder, RefusesWhatPngCannotHold)

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -160,7 +162,9 @@ TEST_P(ThumbnailTest, OtherSizesKeepTheShape)
     for (int y = 0; y < 225; ++y)
         for (int x = 0; x < 300; ++x)
             ASSERT_EQ(At(larger, x, y), decoded[static_cast<std::size_t>(y * 192 / 225 * 256 + x * 256 / 300)]);
-    EXPECT_EQ(Thumbnail(file, choices, 100).size(), QSize(100, 75));
+    // As high as the width gives, rounded down: 97.5 is 97.
+    for (const QSize size : {QSize(100, 75), QSize(130, 97), QSize(129, 96), QSize(4, 3)})
+        EXPECT_EQ(Thumbnail(file, choices, size.width()).size(), size);
 }
 
 INSTANTIATE_TEST_SUITE_P(Colours, ThumbnailTest, testing::Values(screen::Colours::Plain, screen::Colours::Spectrum));
@@ -170,6 +174,18 @@ TEST(Thumbnail, RefusesSizesOutsideTheRange)
     const std::vector<std::byte> file = RandomScreen();
     EXPECT_THROW(thumbnail::Png(file, "scr", {}, thumbnail::kMinSize - 1), std::invalid_argument);
     EXPECT_THROW(thumbnail::Png(file, "scr", {}, thumbnail::kMaxSize + 1), std::invalid_argument);
+}
+
+// A file of another kind named as a screen (a Windows screensaver's .scr)
+// is left to its own thumbnailer, whatever its ending.
+TEST(Thumbnail, RefusesFilesOfOtherKinds)
+{
+    for (const std::string_view beginning : {std::string_view("MZ\x90\0", 4), std::string_view("GIF89a")})
+        for (const char* ending : {"scr", "mlt", "sna"}) {
+            std::vector<std::byte> file = RandomScreen();
+            std::transform(beginning.begin(), beginning.end(), file.begin(), [](char c) { return std::byte(c); });
+            EXPECT_THROW(thumbnail::Png(file, ending, {}, 128), screen::NoScreen) << "." << ending;
+        }
 }
 
 }  // namespace

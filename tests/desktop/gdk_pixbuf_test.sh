@@ -8,7 +8,8 @@
 # orvane-convert's picture in the colours and formats saved in the window
 # (none, then others); a screensaver named .scr must not load. Each game
 # file sample (tests/read/, zips aside) loads as its first screen through
-# its type's loader.
+# its type's loader. Fed more than the longest file it reads, a loader
+# fails.
 # Usage: gdk_pixbuf_test.sh build-dir source-dir [configuration]
 set -euo pipefail
 build=$(realpath "$1")
@@ -146,4 +147,49 @@ for name in sorted(os.listdir(games)):
     passed += 1
 print(f"{passed} passed, 0 failed")
 PYTHON
+done
+
+# A loader takes no more than the longest file it reads, rather than a
+# feed with no end: the longest of the table's picture files (Layer 2 with
+# its palette, 49,664 bytes, behind a 128-byte +3DOS header), or for a game
+# file's loader its 16 MiB bound. Fed a byte, or a piece, past that, it
+# fails.
+/usr/bin/python3 - <<'PYTHON'
+import sys
+import gi
+gi.require_version("GdkPixbuf", "2.0")
+from gi.repository import GdkPixbuf, GLib
+
+def takes(file_type, length, piece):
+    """Whether a loader of the type takes `length` zero bytes fed `piece` at a time."""
+    loader = GdkPixbuf.PixbufLoader.new_with_mime_type(file_type)
+    try:
+        for at in range(0, length, piece):
+            loader.write(bytes(min(piece, length - at)))
+    except GLib.Error:
+        return False  # and the loader is closed
+    try:
+        loader.close()
+    except GLib.Error:
+        pass  # a tape of zeros holds no screen
+    return True
+
+# type | longest file taken | fed this many bytes at a time
+for file_type, longest, piece in [("image/x-zx-spectrum-screen", 49792, 1),
+                                  ("application/x-zx-spectrum-tzx", 16 << 20, 65536)]:
+    for length, taken in [(longest, True), (longest + 1, False)]:
+        if takes(file_type, length, piece) != taken:
+            sys.exit(f"FAIL: {file_type}: {length} bytes fed {piece} at a time {'refused' if taken else 'taken'}")
+        print(f"ok: {file_type}: {length} bytes fed {piece} at a time {'taken' if taken else 'refused'}")
+PYTHON
+
+# A file with no end (a name linked to /dev/zero) fails at once, as a file
+# too long does, rather than running until the timeout.
+for ending in scr tzx; do
+    ln -s /dev/zero "$work/files/endless.$ending"
+    status=0
+    timeout 60 gdk-pixbuf-thumbnailer -s 128 "$work/files/endless.$ending" "$work/endless.png" 2>/dev/null || status=$?
+    (( status != 0 && status != 124 )) || fail "endless.$ending: gdk-pixbuf-thumbnailer's exit status is $status"
+    [[ ! -s "$work/endless.png" ]] || fail "endless.$ending: a thumbnail was written"
+    echo "ok: endless.$ending: gdk-pixbuf-thumbnailer fails, exit status $status"
 done

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -61,10 +62,12 @@ protected:
     }
 
     // The preview a KIO::PreviewJob gives for the file at `path`, with
-    // `plugins` enabled; none when it reports the file failed.
-    static std::optional<QImage> Preview(const QString& path, QSize size, const QStringList& plugins)
+    // `plugins` enabled; none when it reports the file failed. The file is
+    // of the type KIO finds for it, or of `type`.
+    static std::optional<QImage> Preview(const QString& path, QSize size, const QStringList& plugins,
+                                         const QString& type = {})
     {
-        const KFileItem item(QUrl::fromLocalFile(path));
+        const KFileItem item(QUrl::fromLocalFile(path), type);
         KIO::PreviewJob* job = KIO::filePreview(KFileItemList{item}, size, &plugins);
         std::optional<QImage> preview;
         QObject::connect(job, &KIO::PreviewJob::gotPreview,
@@ -110,8 +113,10 @@ TEST_F(KdeThumbnail, PreviewFitsTheAskedSize)
         QSize asked;
         QSize expected;
     };
+    // Heights past 2^31 / 256 too, which KIO passes on as they are.
     for (const Case& c : {Case{{256, 256}, {256, 192}}, Case{{128, 128}, {128, 96}}, Case{{512, 512}, {512, 384}},
-                          Case{{200, 96}, {129, 96}}, Case{{100, 400}, {100, 75}}}) {
+                          Case{{200, 96}, {129, 96}}, Case{{100, 400}, {100, 75}}, Case{{256, 8'388'607}, {256, 192}},
+                          Case{{256, 8'388'608}, {256, 192}}, Case{{320, INT_MAX}, {320, 240}}}) {
         SCOPED_TRACE(std::to_string(c.asked.width()) + " x " + std::to_string(c.asked.height()));
         const std::optional<QImage> preview = Preview(path, c.asked, {kPlugin});
         ASSERT_TRUE(preview);
@@ -156,12 +161,21 @@ TEST_F(KdeThumbnail, PreviewIsInTheSavedChoice)
     }
 }
 
-// A Windows screensaver named .scr is an executable to KDE: not ours.
+// A Windows screensaver named .scr is an executable to KDE: not ours. Nor
+// is any file that begins like another kind, when our plugin is asked for
+// one as a screen.
 TEST_F(KdeThumbnail, NoPreviewOfAScreensaver)
 {
     const QString path = Write(QStringLiteral("saver.scr"), QByteArray("MZ\x90\0", 4) + QByteArray(4000, '\0'));
     ASSERT_EQ(KFileItem(QUrl::fromLocalFile(path)).mimetype(), QStringLiteral("application/x-ms-dos-executable"));
     EXPECT_FALSE(Preview(path, {256, 256}, {kPlugin}));
+
+    for (const QByteArray& beginning :
+         {QByteArray("MZ\x90\0", 4), QByteArray("GIF89a"), QByteArray("\x89PNG\r\n\x1A\n", 8)}) {
+        SCOPED_TRACE(beginning.toPercentEncoding().toStdString());
+        const QString other = Write(QStringLiteral("other.scr"), beginning + RandomFile(6912 - beginning.size()));
+        EXPECT_FALSE(Preview(other, {256, 256}, {kPlugin}, kScreenType));
+    }
 }
 
 // Without the plugin, KDE's own (images of every kind Qt reads among them)

@@ -7,7 +7,9 @@
 # run that fails leaves it empty. Also checks that the converter and the
 # image plugin are installed where they belong. Game files (the samples of
 # tests/read/, zips aside, which no thumbnailer takes) give their first
-# screen, as orvane-convert writes it.
+# screen, as orvane-convert writes it. Files that cannot be read or are of
+# another kind, outputs that cannot be written and command lines each
+# fail as they should.
 # Usage: thumbnailer_test.sh build-dir [configuration [multiarch-triple]]
 # (the triple of a cross build's architecture; by default the machine's)
 set -euo pipefail
@@ -123,6 +125,39 @@ for case in "${cases[@]}"; do
     done
 done
 
+# Where the saved choice cannot be read (GNOME's sandbox hides the home
+# folder), the user's entry that the window writes carries it on the
+# command line: orvane-thumbnailer OPTIONS --size %s %i %o.
+# options | input | left quarter | right quarter | top-left corner
+system_exec_line=$exec_line
+cases=(
+    "--colours spectrum --formats screen|$screen|D7D700|0000D7|D7D700"
+    "--colours plain --formats all|$hires|FFFF00|0000FF|FFFF00"
+    "--colours spectrum --formats all --border|$screen|D7D700|0000D7|0000D7"
+)
+for case in "${cases[@]}"; do
+    IFS='|' read -r options input left right corner <<<"$case"
+    exec_line="orvane-thumbnailer $options --size %s %i %o"
+    output=$work/sandboxed.png
+    make_command "$input" "$output" 256
+    what="${input##*/} in a sandbox, $options"
+    HOME=/nonexistent XDG_CONFIG_HOME=/nonexistent "${command[@]}" || fail "the thumbnailer failed: $what"
+    [[ "$(identify -format '%w %h' "$output")" == "256 192" ]] || fail "$what: $(identify -format '%w %h' "$output")"
+    check_pixel "$output" 32 96 "$left"
+    check_pixel "$output" 224 96 "$right"
+    check_pixel "$output" 2 2 "$corner"
+    echo "ok: $what: $left on the left, $right on the right, $corner in the corner"
+    passed=$((passed + 1))
+done
+# Given, they hold over a choice that can be read.
+save_choice "colours=spectrum formats=all"
+exec_line="orvane-thumbnailer --colours plain --formats screen --size %s %i %o"
+make_command "$hires" "$work/given.png" 256
+"${command[@]}" || fail "the thumbnailer failed with the choice given"
+check_pixel "$work/given.png" 32 96 FFFFFF
+echo "ok: choices given hold over the saved ones"
+exec_line=$system_exec_line
+
 # orvane-convert --size gives the thumbnailer's picture: one pipeline, one
 # resizer. Smaller sizes are made by area, larger ones with sharp pixels.
 save_choice ""
@@ -158,10 +193,15 @@ done
 echo "ok: $games game files give their first screen at 256, as the converter writes it"
 passed=$((passed + 1))
 head -c 5000 /dev/urandom >"$work/noise.tap"
+# Files of other kinds named as screens, a screensaver first: left to their
+# own thumbnailers, as the image plugins leave them.
+{ printf 'MZ\x90\x00'; head -c 6908 /dev/zero; } >"$work/saver.scr"
+{ printf 'GIF89a'; head -c 6906 /dev/zero; } >"$work/picture.scr"
 
 # A thumbnail that cannot be made: the caller's file is left empty (not
-# holding what was there, nor a partial PNG) and the exit status says so.
-for input in "$work/missing.scr" "$work" "$work/noise.tap"; do
+# holding what was there, nor a partial PNG), the exit status says so and
+# the message names the input.
+for input in "$work/missing.scr" "$work" "$work/noise.tap" "$work/saver.scr" "$work/picture.scr"; do
     output=$work/failed.png
     echo "an older thumbnail" >"$output"
     make_command "$input" "$output" 128
@@ -169,8 +209,65 @@ for input in "$work/missing.scr" "$work" "$work/noise.tap"; do
     "${command[@]}" 2>"$work/stderr" || status=$?
     (( status == 1 )) || fail "${input##*/}: exit status $status, not 1"
     [[ -f "$output" && ! -s "$output" ]] || fail "${input##*/}: the output is not left empty"
-    grep -q "^orvane-thumbnailer: " "$work/stderr" || fail "${input##*/}: no message: $(cat "$work/stderr")"
+    [[ "$(cat "$work/stderr")" == "orvane-thumbnailer: $input: "* ]] ||
+        fail "${input##*/}: the message does not name the input: $(cat "$work/stderr")"
     echo "ok: ${input##*/}: exit status 1, output emptied, $(cat "$work/stderr")"
+    passed=$((passed + 1))
+done
+
+# An output that cannot be written, even by root: the message names it.
+mkdir -p "$work/outputs/folder.png" "$work/outputs/read-only"
+mkfifo "$work/outputs/fifo.png"
+chmod 555 "$work/outputs/read-only"
+unprivileged=()
+(( EUID != 0 )) || unprivileged=(setpriv --bounding-set=-dac_override,-dac_read_search --)
+for output in "$work/outputs/folder.png" "$work/outputs/fifo.png" "$work/outputs/read-only/thumbnail.png"; do
+    status=0
+    "${unprivileged[@]}" orvane-thumbnailer "$screen" "$output" 2>"$work/stderr" || status=$?
+    (( status == 1 )) || fail "${output#"$work"/}: exit status $status, not 1"
+    [[ "$(cat "$work/stderr")" == "orvane-thumbnailer: $output: cannot write: "* ]] ||
+        fail "${output#"$work"/}: the message does not name the output: $(cat "$work/stderr")"
+    echo "ok: ${output#"$work"/}: exit status 1, $(cat "$work/stderr")"
+    passed=$((passed + 1))
+done
+
+# The command line: "--" ends the options, every argument after it being a
+# name; a name missing or one too many is a usage error (2), which writes
+# nothing.
+names=$work/command-line
+mkdir "$names"
+cp "$screen" "$names/in.scr"
+cp "$screen" "$names/-in.scr"
+# exit status | the PNG written, if any | arguments
+command_lines=(
+    "0|out.png|in.scr out.png"
+    "0|out.png|--size 64 in.scr out.png"
+    "0|out.png|in.scr out.png --"
+    "0|-out.png|-- -in.scr -out.png"
+    "0|-out.png|in.scr -- -out.png"
+    "0|--|-- in.scr --"
+    "0|--size|-- in.scr --size"
+    "2||in.scr --"
+    "2||-- in.scr"
+    "2||--"
+    "2||--size 64 in.scr"
+    "2||in.scr out.png extra.png"
+    "2||in.scr -out.png"
+)
+for case in "${command_lines[@]}"; do
+    IFS='|' read -r expected written arguments <<<"$case"
+    read -ra arguments <<<"$arguments"
+    what="orvane-thumbnailer ${arguments[*]}"
+    status=0
+    (cd "$names" && orvane-thumbnailer "${arguments[@]}") 2>"$work/stderr" || status=$?
+    (( status == expected )) || fail "$what: exit status $status, not $expected: $(cat "$work/stderr")"
+    made=$(ls -A "$names" | grep -vxF -e in.scr -e -in.scr || true)
+    [[ "$made" == "$written" ]] || fail "$what: made '${made//$'\n'/ }', not '$written'"
+    if [[ -n "$written" ]]; then
+        [[ "$(file -b --mime-type "$names/$written")" == image/png ]] || fail "$what: $written is not a PNG"
+        rm -- "$names/$written"
+    fi
+    echo "ok: $what: exit status $status${written:+, $written written}"
     passed=$((passed + 1))
 done
 echo "$passed passed, 0 failed"
