@@ -292,14 +292,14 @@ void qt_png(benchmark::State& state)
 // Our PNGs of the distinct screens at `sizing` beside Qt's of the same
 // pictures: the whole output over Qt's at level 3, and the largest of
 // each picture's over Qt's at level 9.
-void PrintSizes(const char* name, const convert::Sizing& sizing)
+void PrintSizes(const char* name, const convert::Sizing& sizing, int level = png::kDefaultLevel)
 {
     const Workspace& work = Files();
     std::size_t ours = 0, qtLevel3 = 0;
     double largest = 0;
     for (const QByteArray& screen : work.screens) {
         const QImage picture = convert::Picture(screen, "scr", {}, sizing);
-        const std::size_t png = convert::PicturePng(screen, "scr", {}, sizing).size();
+        const std::size_t png = convert::PicturePng(screen, "scr", {}, sizing, false, level).size();
         ours += png;
         qtLevel3 += static_cast<std::size_t>(QtPng(picture, 3).size());
         largest = std::max(largest, static_cast<double>(png) / static_cast<double>(QtPng(picture, 9).size()));
@@ -501,5 +501,7 @@ int main(int argc, char** argv)
     PrintSizes("--scale 3", {3, 0});
     PrintSizes("--size 300", {1, 300});
     PrintSizes("--size 128", {1, 128});
+    PrintSizes("--best", {}, png::kBestLevel);
+    PrintSizes("--best -s 2", {2, 0}, png::kBestLevel);
     benchmark::Shutdown();
 }

@@ -118,6 +118,15 @@ const QCommandLineOption& ForceOption()
     return option;
 }
 
+const QCommandLineOption& BestOption()
+{
+    static const QCommandLineOption option(
+        "best", "Write the smallest PNGs, for publishing: compressed at the highest level, typically a fifth smaller "
+                "than by default, in about 15 times the time. The pictures are the same. Default: fast, for "
+                "converting large collections.");
+    return option;
+}
+
 const QCommandLineOption& UpdateOption()
 {
     static const QCommandLineOption option(
@@ -177,7 +186,7 @@ void DescribeTo(QCommandLineParser& parser)
         "shows on standard error during long runs.";
     parser.setApplicationDescription(QString::fromStdString(description));
     parser.addOptions({OutputOption(), RecursiveOption(), ScaleOption(), SizeOption(), ColoursOption(), FormatsOption(),
-                       BorderOption(), ScreensOption(), FlashOption(), ForceOption(), UpdateOption(), JobsOption(), HelpOption(), VersionOption()});
+                       BorderOption(), ScreensOption(), FlashOption(), ForceOption(), UpdateOption(), BestOption(), JobsOption(), HelpOption(), VersionOption()});
     parser.addPositionalArgument("FILE|FOLDER", "Screen files to convert, and folders whose screen files to convert.",
                                  "FILE|FOLDER...");
 }
@@ -265,6 +274,8 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments)
     options.request.recursive = parser.isSet(RecursiveOption());
     options.settings.replace = parser.isSet(ForceOption());
     options.settings.update = parser.isSet(UpdateOption());
+    if (parser.isSet(BestOption()))
+        options.settings.level = png::kBestLevel;
     options.settings.flash = parser.isSet(FlashOption());
     options.settings.choices.border = parser.isSet(BorderOption());
     if (parser.isSet(ScreensOption())) {
@@ -352,6 +363,8 @@ std::string HelpText()
         "         since.\n"
         "  orvane-convert --force --size 256 -o thumbnail.png game.scr\n"
         "         Write a 256 x 192 thumbnail, replacing an older one.\n"
+        "  orvane-convert --best -o gallery screens\n"
+        "         Write the smallest PNGs of the folder screens, for publishing.\n"
         "  orvane-convert --formats all --colours spectrum pictures\n"
         "         Convert the folder pictures' files of every kind above, in the\n"
         "         Spectrum's own colours.\n"

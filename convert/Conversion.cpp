@@ -70,11 +70,11 @@ void ConvertOne(const Job& job, const Settings& settings)
         for (std::size_t i = 0; i < screens.size(); ++i) {
             const files::NativeString output = NumberedOutput(job.output, i + 1);
             if (!settings.update || !UpToDate(job.input, output))
-                Write(output, PicturePng(screens[i], settings.choices, settings.sizing, settings.flash), replace);
+                Write(output, PicturePng(screens[i], settings.choices, settings.sizing, settings.flash, settings.level), replace);
         }
         return;
     }
-    Write(job.output, PicturePng(file, ending, settings.choices, settings.sizing, settings.flash), replace);
+    Write(job.output, PicturePng(file, ending, settings.choices, settings.sizing, settings.flash, settings.level), replace);
 }
 
 Failure Describe(const Job& job, const std::exception& error)

@@ -21,6 +21,7 @@ struct Settings {
     bool update = false;  // --update: only PNGs missing or older than their screen file are written
     bool flash = false;  // --flash: FLASH cells swap in an animated PNG
     bool allScreens = false;  // --screens all: every screen of a game file, NAME-1.png, NAME-2.png, ...
+    int level = png::kDefaultLevel;  // the PNGs' deflate level: --best takes the highest
 };
 
 // The PNG of a game file's screen `number` (from 1) under --screens all:

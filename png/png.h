@@ -38,6 +38,11 @@ struct ColourPicture {
 // fewest bytes of them (0.75 of Qt's); files no larger than Qt's at level
 // 9 take level 8 and three times Qt's level-3 time.
 inline constexpr int kDefaultLevel = 4;
+// libdeflate's slowest and smallest (png/12): about 0.78 of level 4's bytes
+// and no larger than Qt's level 9 on screens (the largest 0.91 of its),
+// encoding in about 90 times level 4's time (15 times the converter's
+// whole work on a screen). The converter's --best.
+inline constexpr int kBestLevel = 12;
 
 // The smallest PNG bit depth (1, 2, 4 or 8) that holds indices below
 // `colours`.

@@ -6,10 +6,12 @@
 #include "support/Emulation.h"
 #include "support/PngChunks.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 
 #include <gtest/gtest.h>
 
@@ -364,6 +366,42 @@ TEST_F(ConvertTest, FolderNamedLikeAScreenGivesWayToOne)
     const screen::Choices all{screen::Colours::Plain, screen::Formats::All};
     EXPECT_EQ(Png(Path("out/a.png")), screen::ToQImage(a, "scr", all));
     EXPECT_EQ(Png(Path("out/b.png")), screen::ToQImage(b, "mlt", all));
+}
+
+// --best writes the same pictures in fewer bytes, each no more than Qt's
+// encoder writes for the same palette picture at its best (zlib level 9).
+TEST_F(ConvertTest, BestWritesTheSamePicturesSmaller)
+{
+    ASSERT_EQ(mkdir(Path("in").c_str(), 0755), 0);
+    std::vector<QByteArray> screens;
+    for (std::uint32_t seed = 0; seed < 6; ++seed) {
+        // Random, and random over areas of one colour, as art has.
+        QByteArray file = RandomScreen(seed);
+        if (seed % 2 == 1)
+            for (qsizetype i = 0; i < 6144; ++i)
+                file[i] = (i / 256) % 3 == 0 ? file[i] : '\0';
+        screens.push_back(file);
+        Write(Path("in/" + std::to_string(seed) + ".scr"), file);
+    }
+    ASSERT_EQ(convert({"-o", Path("fast"), Path("in")}).status, 0);
+    const Outcome best = convert({"--best", "-o", Path("best"), Path("in")});
+    ASSERT_EQ(best.status, 0) << best.err;
+    qint64 fastBytes = 0, bestBytes = 0;
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+        const Bytes name = std::to_string(i) + ".png";
+        EXPECT_EQ(Png(Path("best/" + name)), screen::ToQImage(screens[i])) << name;
+        QByteArray qt;
+        QBuffer buffer(&qt);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "png");
+        writer.setQuality(0);  // zlib level 9
+        ASSERT_TRUE(writer.write(screen::ToIndexedQImage(screens[i], "scr", {})));
+        const qint64 size = Read(Path("best/" + name)).size();
+        EXPECT_LE(size, qt.size()) << name;
+        bestBytes += size;
+        fastBytes += Read(Path("fast/" + name)).size();
+    }
+    EXPECT_LT(bestBytes, fastBytes);
 }
 
 TEST_F(ConvertTest, ScaleEnlargesWithSquarePixels)
