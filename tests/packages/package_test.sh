@@ -118,10 +118,14 @@ for program in orvane orvane-convert orvane-thumbnailer; do
 done
 
 # dpkg would accept them here: their dependencies are met on this machine.
-# apt takes the viewer with the file type, as the README installs it; the
-# viewer alone it cannot.
 if [[ $(id -u) -eq 0 ]]; then
     dpkg --dry-run -i "${debs[@]}" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg refuses the packages"; }
+fi
+# apt takes the viewer with the file type, as the README installs it; the
+# viewer alone it cannot. Where they are the machine's own: a cross build's
+# are for another machine, where orvane-common, for all architectures,
+# counts as that machine's.
+if [[ $(id -u) -eq 0 && "$debian_architecture" == "$(dpkg --print-architecture)" ]]; then
     apt-get install --simulate "$work"/orvane_*.deb "$work"/orvane-common_*.deb >"$work/apt.log" 2>&1 ||
         { cat "$work/apt.log"; fail "apt refuses the viewer with the file type"; }
     ! apt-get install --simulate "$work"/orvane_*.deb >/dev/null 2>&1 || fail "apt takes the viewer without the file type"
