@@ -48,15 +48,17 @@ for flavor in normal:128x96 large:256x192; do
     # Typed in full: gdbus takes the types from the service's introspection,
     # which may not be there yet just after the bus starts the service, and
     # then guesses a plain 0 to be a signed integer, which tumbler refuses.
-    gdbus call --session --dest $service --object-path $path --method $service.Queue \
+    # The first call starts tumbler, which on a loaded machine takes longer
+    # than gdbus's 25 s: the waits here are long, and in time, not in turns.
+    gdbus call --session --timeout 120 --dest $service --object-path $path --method $service.Queue \
         "@as ['$uri']" "@as ['image/x-zx-spectrum-screen']" "'$flavor'" "'default'" "uint32 0" >/dev/null
     thumbnail=$XDG_CACHE_HOME/thumbnails/$flavor/$name
-    for _ in $(seq 300); do
-        [[ -s "$thumbnail" ]] && break
+    deadline=$((SECONDS + 120))
+    while [[ ! -s "$thumbnail" ]] && ((SECONDS < deadline)); do
         sleep 0.1
     done
     # tumbler tells why only to the caller, in signals gdbus cannot wait for.
-    [[ -s "$thumbnail" ]] || fail "no $flavor thumbnail of $uri after 30 s"
+    [[ -s "$thumbnail" ]] || fail "no $flavor thumbnail of $uri after 120 s"
     # tumbler writes the thumbnail under a temporary name, then renames it.
     sleep 0.2
     read -r width height < <(identify -format '%w %h\n' "$thumbnail")
