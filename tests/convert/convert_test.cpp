@@ -1172,19 +1172,42 @@ TEST_F(ConvertTest, AStopWhilePlanningEndsThePlanning)
         close(file);
     }
     const Bytes out = Path("out");
+    const auto removeOut = [&out] {
+        nftw(out.c_str(), [](const char* path, const struct stat*, int, FTW*) { return remove(path); }, 16,
+             FTW_DEPTH | FTW_PHYS);
+    };
     for (const int signal : {SIGINT, SIGTERM}) {
-        const pid_t pid = convert.Start({"-o", out, Path("in")});
-        // The signal arrives once the program catches it and before the
-        // plan is made: the output folder is made right after the planning.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!Catches(pid, signal) && !Exists(out) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        ASSERT_TRUE(Catches(pid, signal));
-        ASSERT_FALSE(Exists(out)) << "planned before the signal could be sent";
-        kill(pid, signal);
-        const Outcome run = convert.Wait(pid);
-        EXPECT_EQ(run.signal, signal) << "exit status " << run.status << ": " << run.err;
-        EXPECT_FALSE(Exists(out)) << "the planning went on after the signal";
+        // The signal is sent while the program is held (SIGSTOP), once it
+        // catches the signal and before the plan is made (the output folder
+        // is made right after the planning), and takes effect as it goes on.
+        // A machine so loaded that the planning ended before the hold is
+        // tried again.
+        bool sent = false;
+        for (int attempt = 0; attempt < 5 && !sent; ++attempt) {
+            const pid_t pid = convert.Start({"-o", out, Path("in")});
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!Catches(pid, signal) && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            ASSERT_TRUE(Catches(pid, signal));
+            kill(pid, SIGSTOP);
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
+            ASSERT_TRUE(WIFSTOPPED(status));
+            if (Exists(out)) {
+                kill(pid, SIGKILL);
+                kill(pid, SIGCONT);
+                convert.Wait(pid);
+                removeOut();
+                continue;
+            }
+            kill(pid, signal);
+            kill(pid, SIGCONT);
+            sent = true;
+            const Outcome run = convert.Wait(pid);
+            EXPECT_EQ(run.signal, signal) << "exit status " << run.status << ": " << run.err;
+            EXPECT_FALSE(Exists(out)) << "the planning went on after the signal";
+        }
+        ASSERT_TRUE(sent) << "planned before the signal could be sent, five times";
     }
 }
 
