@@ -489,13 +489,9 @@ int main(int argc, char** argv)
     Register("list 30,000 game files/ours", ListGamesOurs, 5);
     Register("list 30,000 game files/baseline", ListGamesBaseline, 5);
 
+    // Each row makes its folders before its timing starts, so a run of a
+    // few rows (--benchmark_filter) makes only theirs.
     benchmark::Initialize(&argc, argv);
-    BigFolder();  // made before timing starts
-    SmallFolder();
-    MillionFolder();
-    MillionLongPrefixFolder();
-    GameFolder();
-    ScreenFolder();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
@@ -513,6 +509,10 @@ int main(int argc, char** argv)
     printRatio("start-up in a million entries", 1.2);
     printRatio("names sharing 30 bytes", 1.5);
     printRatio("list 30,000 game files", 1.2);
+    if (reporter.Ratio("list fill/ours", "list fill/baseline") == 0) {
+        benchmark::Shutdown();  // a filtered run: the rows below take the large folders
+        return 0;
+    }
     std::printf("longest event-loop stall while a million entries are listed: %.0f ms (goal <= 50 ms)\n",
                 LongestStallMs(MillionFolder().path()));
 

@@ -1,5 +1,9 @@
 #include "SavedChoices.h"
 
+#ifdef ORVANE_SAVED_CHOICES_PLAIN
+#include "SavedChoicesPlain.h"
+#endif
+
 #include <QSettings>
 #include <QString>
 
@@ -28,12 +32,19 @@ const QString kBorderKey = QStringLiteral("picture/border");
 
 Choices SavedChoices()
 {
+#ifdef ORVANE_SAVED_CHOICES_PLAIN
+    // The same file, read without QSettings, which stats the user's and the
+    // system's files of the program and of its organisation on each
+    // reading: a tenth of the window's start-up.
+    return SavedChoicesWithoutQt();
+#else
     const QSettings settings = Settings();
     Choices choices;
     Parse(settings.value(kColoursKey).toString().toStdString(), choices.colours);
     Parse(settings.value(kFormatsKey).toString().toStdString(), choices.formats);
     ParseBorder(settings.value(kBorderKey).toString().toStdString(), choices.border);
     return choices;
+#endif
 }
 
 void SaveChoice(Colours colours) { Settings().setValue(kColoursKey, Value(Name(colours))); }

@@ -26,9 +26,11 @@ QUrl ChooseWithDesktopDialog(QWidget* parent, const QString& startFolder)
 TJvDirectoryEdit::TJvDirectoryEdit(QWidget* parent) : QLineEdit(parent), chooser_(ChooseWithDesktopDialog)
 {
     // The style's open-folder icon follows the desktop's icon theme.
-    QAction* browse = addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
-    browse->setText(tr("Browse"));
+    // Made whole before it is added: each change to an added action is
+    // sent to the field again.
+    auto* browse = new QAction(style()->standardIcon(QStyle::SP_DirOpenIcon), tr("Browse"), this);
     browse->setToolTip(tr("Browse for a folder (Alt+Down)"));
+    addAction(browse, QLineEdit::TrailingPosition);
     connect(browse, &QAction::triggered, this, &TJvDirectoryEdit::Browse);
 
     connect(this, &QLineEdit::textChanged, this, [this] { textIsFolder_ = false; });

@@ -197,6 +197,8 @@ int main(int argc, char** argv)
     // Saved choices go to a settings folder of the test's own.
     const QTemporaryDir configuration;
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configuration.path());
+    // Where programs read it without QSettings, as the folder of settings.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configuration.path()));
     QCoreApplication application(argc, argv);
     QCoreApplication::addLibraryPath(QStringLiteral(ORVANE_PLUGIN_DIR));
     return RUN_ALL_TESTS();

@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImageReader>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -141,6 +142,8 @@ int main(int argc, char** argv)
     if (!configuration.isValid())
         return 1;
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configuration.path());
+    // Where programs read it without QSettings, as the folder of settings.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configuration.path()));
     QCoreApplication application(argc, argv);
     QCoreApplication::addLibraryPath(QStringLiteral(ORVANE_PLUGIN_DIR));
     return RUN_ALL_TESTS();

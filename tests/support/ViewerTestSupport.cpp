@@ -219,6 +219,8 @@ int RunViewerTest(QObject& test, int argc, char** argv)
     // The window reads and saves the user's choices: these are the test's own.
     const QTemporaryDir configuration;
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configuration.path());
+    // Where programs read it without QSettings, as the folder of settings.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configuration.path()));
     // So are the thumbnailer entry and the thumbnails that a choice changes.
     const QTemporaryDir dataHome, cacheHome;
     qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
