@@ -207,19 +207,21 @@ bool Publish(const NativeString& temporary, const NativeString& target, NativeVi
     throw EFCreateError(path, Reason(error));
 }
 
-}  // namespace
+// Only a regular file is ever replaced or said to be kept: a folder, a
+// FIFO, a device or a socket under the name is another program's, and a
+// rename would put a file in its place.
+void RefuseUnlessRegular(NativeView path)
+{
+    if (const std::optional<struct stat> status = StatusOf(path); status && !S_ISREG(status->st_mode))
+        throw EFCreateError(path, NotARegularFile(*status));
+}
 
-bool WriteWhole(NativeView path, QByteArrayView bytes, bool replace)
+// WriteWhole, the name not looked at first.
+bool WriteUnchecked(NativeView path, QByteArrayView bytes, bool replace)
 {
     const NativeString target(path);
     const FolderAndName parts = SplitPath(path);
     constexpr mode_t kMode = 0666;  // less the umask, as any new file
-
-    // Only a regular file is ever replaced: a FIFO, a device or a socket
-    // under the name is another program's, and a rename would put a file
-    // in its place.
-    if (const std::optional<struct stat> status = StatusOf(path); status && !S_ISREG(status->st_mode))
-        throw EFCreateError(path, NotARegularFile(*status));
 
 #if defined(O_TMPFILE)
     // A file without a name vanishes with the process that holds it.
@@ -267,6 +269,21 @@ bool WriteWhole(NativeView path, QByteArrayView bytes, bool replace)
         return Publish(temporary, target, path, replace);
     }
     throw EFCreateError(path, Reason(EEXIST));
+}
+
+}  // namespace
+
+bool WriteWhole(NativeView path, QByteArrayView bytes, bool replace)
+{
+    if (replace)
+        RefuseUnlessRegular(path);
+    // Without replacing, a name is taken only if free, so it is looked at
+    // only when taken: a look at each new name waits for the folder that
+    // another worker's new file holds, and costs a system call.
+    if (WriteUnchecked(path, bytes, replace))
+        return true;
+    RefuseUnlessRegular(path);
+    return false;
 }
 
 void MakeFolders(NativeView path)

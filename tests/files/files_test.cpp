@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -356,6 +357,42 @@ TEST(WriteWhole, OfTwoAtOnceOneWinsAndIsKept)
         EXPECT_EQ(Entries(files::FromText(folder.path())).size(), 200u);
     }
 }
+
+#if !defined(_WIN32)
+// A name held by a folder or a FIFO is never written over nor said to be a
+// kept file, replacing or not, whichever way the name is given.
+TEST(WriteWhole, RefusesNamesThatAreNotRegularFiles)
+{
+    struct Case {
+        const char* name;
+        bool replace;
+        const char* reason;
+    };
+    const Case cases[] = {{"folder.png", false, "Is a directory"},
+                          {"folder.png", true, "Is a directory"},
+                          {"fifo.png", false, "Not a regular file"},
+                          {"fifo.png", true, "Not a regular file"}};
+    for (const files::detail::WriteWay way : kEveryWriteWay) {
+        const WriteWayForTest chosen(way);
+        QTemporaryDir folder;
+        ASSERT_TRUE(QDir(folder.path()).mkdir("folder.png"));
+        ASSERT_EQ(mkfifo(QFile::encodeName(folder.filePath("fifo.png")).constData(), 0600), 0);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (c.replace ? " replaced, way " : " kept, way ") +
+                         std::to_string(static_cast<int>(way)));
+            try {
+                files::WriteWhole(files::FromText(folder.filePath(c.name)), "x", c.replace);
+                ADD_FAILURE() << "written or kept";
+            } catch (const files::EFCreateError& error) {
+                EXPECT_EQ(error.reason(), c.reason);
+            }
+        }
+        EXPECT_TRUE(QFileInfo(folder.filePath("folder.png")).isDir());
+        EXPECT_EQ(Entries(files::FromText(folder.path())),
+                  (std::set<NativeString>{Native("folder.png"), Native("fifo.png")}));
+    }
+}
+#endif
 
 TEST(WriteWhole, KeepsNamesAsBytesAndRefusesAMissingFolder)
 {
