@@ -4,6 +4,8 @@
 //                 its PNG, with the converter's whole-file write
 //   convert/N   - the converter's own work (listing, planning, reading,
 //                 decoding, PNG, writing) on N workers
+//   convert_level/L - the same on one worker at deflate level L: the
+//                 measurement behind the default level
 //   encode_only/N - PNG encoding alone on N threads: how much a second
 //                 core gives on this machine in this run
 //   png/L       - one picture as PNG with our encoder at deflate level L,
@@ -20,10 +22,12 @@
 //   gdk_pixbuf_thumbnailer/S - the same with gdk-pixbuf-thumbnailer on the
 //                 same picture saved as PNG: the native thumbnailer
 // After the run it prints convert/1's CPU time over the baseline's (goal
-// <= 3), the throughput of 2 workers over 1 (goal >= 1.7), and a table of
-// PNG sizes: the whole output over Qt's at level 3 (goal <= 0.8) and the
-// largest single PNG over Qt's at level 9 (goal <= 1), at several sizes,
-// and each thumbnail process over gdk-pixbuf-thumbnailer's (goal <= 1).
+// <= 3), the throughput of 2 workers over 1 (goal >= 1.8), and a table of
+// PNG sizes: the whole output over Qt's at level 3, what the converter
+// wrote until 2026-12-16 (goal <= 0.8), and the largest single PNG over
+// Qt's at level 9 (goal <= 1 with --best), at several sizes, --best's
+// bytes over the default's, and each thumbnail process over
+// gdk-pixbuf-thumbnailer's (goal <= 1).
 #include "Conversion.h"
 #include "Picture.h"
 #include "Plan.h"
@@ -162,10 +166,9 @@ void baseline(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kFiles);
 }
 
-void convert_folder(benchmark::State& state)
+void ConvertFolder(benchmark::State& state, int workers, const convert::Settings& settings)
 {
     const Workspace& work = Files();
-    const int workers = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         work.EmptyOutput();
@@ -174,11 +177,24 @@ void convert_folder(benchmark::State& state)
         convert::Plan plan = convert::MakePlan(request);
         convert::MakeOutputFolders(plan.jobs, plan.failures);
         convert::Progress progress;
-        convert::RunJobs(plan.jobs, {}, workers, progress, [](const convert::Failure&) { std::abort(); });
+        convert::RunJobs(plan.jobs, settings, workers, progress, [](const convert::Failure&) { std::abort(); });
         if (plan.jobs.size() != kFiles || progress.done != kFiles)
             std::abort();
     }
     state.SetItemsProcessed(state.iterations() * kFiles);
+}
+
+void convert_folder(benchmark::State& state)
+{
+    ConvertFolder(state, static_cast<int>(state.range(0)), {});
+}
+
+// One worker at deflate level range(0): the measurement behind the default.
+void convert_level(benchmark::State& state)
+{
+    convert::Settings settings;
+    settings.level = static_cast<int>(state.range(0));
+    ConvertFolder(state, 1, settings);
 }
 
 // A folder of 200,000 screen files, empty: planning reads none of them.
@@ -292,7 +308,7 @@ void qt_png(benchmark::State& state)
 // Our PNGs of the distinct screens at `sizing` beside Qt's of the same
 // pictures: the whole output over Qt's at level 3, and the largest of
 // each picture's over Qt's at level 9.
-void PrintSizes(const char* name, const convert::Sizing& sizing, int level = png::kDefaultLevel)
+double PrintSizes(const char* name, const convert::Sizing& sizing, int level = png::kDefaultLevel)
 {
     const Workspace& work = Files();
     std::size_t ours = 0, qtLevel3 = 0;
@@ -307,6 +323,7 @@ void PrintSizes(const char* name, const convert::Sizing& sizing, int level = png
     std::printf("%-12s %9.0f %9.0f %14.2fx %21.3fx\n", name, static_cast<double>(ours) / kDistinctScreens,
                 static_cast<double>(qtLevel3) / kDistinctScreens, static_cast<double>(ours) / static_cast<double>(qtLevel3),
                 largest);
+    return static_cast<double>(ours);
 }
 
 // The CPU time of the program started with `arguments` (its user and
@@ -441,6 +458,7 @@ void WholeRuns(benchmark::internal::Benchmark* benchmark)
 
 BENCHMARK(baseline)->Apply(WholeRuns);
 BENCHMARK(convert_folder)->Name("convert")->Arg(1)->Arg(2)->Apply(WholeRuns);
+BENCHMARK(convert_level)->DenseRange(1, 4)->Apply(WholeRuns);
 BENCHMARK(encode_only)->Arg(1)->Arg(2)->Apply(WholeRuns);
 BENCHMARK(list_and_sort)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(planning)->Unit(benchmark::kMillisecond)->Repetitions(3);
@@ -472,7 +490,7 @@ int main(int argc, char** argv)
     std::printf("convert/1 over baseline, CPU time: %.2fx (goal <= 3x); real time: %.2fx\n",
                 reporter.CpuRatio("convert/1", "baseline"), reporter.Ratio("convert/1", "baseline"));
     const double twoOverOne = reporter.Ratio("convert/2", "convert/1");
-    std::printf("throughput of 2 workers over 1: %.2fx (goal >= 1.7x; bounded by the cores free during the run)\n",
+    std::printf("throughput of 2 workers over 1: %.2fx (goal >= 1.8x; bounded by the cores free during the run)\n",
                 twoOverOne > 0 ? 1 / twoOverOne : 0.0);
     // Near 1: the second worker adds no work of its own (no contention), so
     // throughput grows with the cores the machine gives.
@@ -494,14 +512,20 @@ int main(int argc, char** argv)
                         game[0] == '0' ? ".tzx" : ".z80", size,
                         reporter.Ratio("game_thumbnailer/" + args, "game_gdk_pixbuf_thumbnailer/" + args));
         }
+    if (reporter.Ratio("png/" + std::to_string(png::kDefaultLevel), "qt_png/9") == 0) {
+        benchmark::Shutdown();  // a filtered run: no table of sizes
+        return 0;
+    }
     std::printf("\n%-12s %9s %9s %15s %22s\n", "PNG sizes", "ours", "Qt L3", "ours/Qt L3", "largest ours/Qt L9");
-    std::printf("%-12s %9s %9s %15s %22s\n", "", "(bytes)", "(bytes)", "(goal <= 0.8)", "(goal <= 1)");
-    PrintSizes("screen", {});
-    PrintSizes("--scale 2", {2, 0});
+    std::printf("%-12s %9s %9s %15s %22s\n", "", "(bytes)", "(bytes)", "(goal <= 0.8)", "(--best: goal <= 1)");
+    const double byDefault = PrintSizes("screen", {});
+    const double byDefaultScaled = PrintSizes("--scale 2", {2, 0});
     PrintSizes("--scale 3", {3, 0});
     PrintSizes("--size 300", {1, 300});
     PrintSizes("--size 128", {1, 128});
-    PrintSizes("--best", {}, png::kBestLevel);
-    PrintSizes("--best -s 2", {2, 0}, png::kBestLevel);
+    const double best = PrintSizes("--best", {}, png::kBestLevel);
+    const double bestScaled = PrintSizes("--best -s 2", {2, 0}, png::kBestLevel);
+    std::printf("--best's bytes over the default's: %.3fx (screen), %.3fx (--scale 2)\n", best / byDefault,
+                bestScaled / byDefaultScaled);
     benchmark::Shutdown();
 }

@@ -2,14 +2,19 @@
 // "none" as the PNG format recommends for palettes; the rows that repeat a
 // row for the enlargement are "up", all zeros, which cost deflate next to
 // nothing (measured: plain copies take deflate's fast levels up to twice
-// the bytes at --scale 16, and natural rows equal to the one above gain
-// nothing from "up"). Animations of such pictures too.
+// the bytes at --scale 16). Measured on screens at levels 4, 9 and 12,
+// every other choice writes more: "up" for natural rows equal to the one
+// above (+0.5 %), "sub" throughout (+13 to +20 %), "up" throughout
+// (+56 to +74 %), the filter of least sum per row as for photographs
+// (+19 to +28 %), and the smaller of each picture's "none" and its best
+// other choice saves 0.02 %. Animations of such pictures too.
 #include "png.h"
 
 #include "checked.h"
 #include "chunks.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -85,6 +90,47 @@ void CheckIndices(const IndexedPicture& picture)
         throw std::invalid_argument("an index outside the palette");
 }
 
+// The colours that `frames` use, in the palette's order, and each old
+// index's new one: what the slowest level writes, a smaller palette and,
+// for pictures of up to two or four colours, fewer bits a pixel. (Measured
+// on screens: 2 % of --best's bytes.)
+struct UsedColours {
+    std::vector<Colour> palette;
+    std::array<std::uint8_t, 256> index{};
+};
+
+UsedColours ColoursUsed(std::span<const IndexedPicture> frames)
+{
+    std::array<bool, 256> used{};
+    for (const IndexedPicture& frame : frames)
+        for (int y = 0; y < frame.height; ++y) {
+            const std::uint8_t* row = frame.indices + static_cast<std::size_t>(y) * frame.stride;
+            for (int x = 0; x < frame.width; ++x)
+                used[row[x]] = true;
+        }
+    UsedColours colours;
+    const std::span<const Colour> palette = frames.front().palette;
+    for (std::size_t i = 0; i < palette.size(); ++i)
+        if (used[i]) {
+            colours.index[i] = static_cast<std::uint8_t>(colours.palette.size());
+            colours.palette.push_back(palette[i]);
+        }
+    return colours;
+}
+
+// `frame`'s indices through `index`, in rows of `width`.
+std::vector<std::uint8_t> Renumbered(const IndexedPicture& frame, const std::array<std::uint8_t, 256>& index)
+{
+    const auto width = static_cast<std::size_t>(frame.width);
+    std::vector<std::uint8_t> indices(Multiply(width, static_cast<std::size_t>(frame.height)));
+    for (std::size_t y = 0; y < static_cast<std::size_t>(frame.height); ++y) {
+        const std::uint8_t* row = frame.indices + y * frame.stride;
+        for (std::size_t x = 0; x < width; ++x)
+            indices[y * width + x] = index[row[x]];
+    }
+    return indices;
+}
+
 std::vector<std::uint8_t> PaletteBytes(std::span<const Colour> palette)
 {
     std::vector<std::uint8_t> bytes;
@@ -126,19 +172,12 @@ FilteredRows Filtered(const IndexedPicture& picture, std::uint32_t width, std::s
     return rows;
 }
 
-}  // namespace
-
-std::vector<std::uint8_t> EncodeIndexed(const IndexedPicture& picture, int scale, int level)
-{
-    return EncodeIndexedAnimation({&picture, 1}, 0, scale, level);
-}
-
 // An animation is the still picture's chunks with an animation control
 // chunk after the header, a frame control chunk before each frame, and
 // the frames after the first in frame data chunks (APNG). One frame is a
-// plain PNG.
-std::vector<std::uint8_t> EncodeIndexedAnimation(std::span<const IndexedPicture> frames, unsigned delayMilliseconds,
-                                                 int scale, int level)
+// plain PNG. `trimmed`: the palette holds only the colours used.
+std::vector<std::uint8_t> Encode(std::span<const IndexedPicture> frames, unsigned delayMilliseconds, int scale,
+                                 int level, bool trimmed)
 {
     if (frames.empty())
         throw std::invalid_argument("an animation of no frames");
@@ -153,6 +192,20 @@ std::vector<std::uint8_t> EncodeIndexedAnimation(std::span<const IndexedPicture>
     }
     if (frames.size() > kPngLimit || delayMilliseconds > 0xFFFF)
         throw std::length_error("animation too long for PNG");
+    if (level >= kBestLevel && !trimmed) {
+        const UsedColours used = ColoursUsed(frames);
+        if (used.palette.size() < first.palette.size()) {
+            std::vector<std::vector<std::uint8_t>> indices;
+            std::vector<IndexedPicture> renumbered;
+            indices.reserve(frames.size());
+            for (const IndexedPicture& frame : frames) {
+                indices.push_back(Renumbered(frame, used.index));
+                renumbered.push_back({frame.width, frame.height, indices.back().data(),
+                                      static_cast<std::size_t>(frame.width), used.palette});
+            }
+            return Encode(renumbered, delayMilliseconds, scale, level, true);
+        }
+    }
     const auto bits = static_cast<unsigned>(BitDepthFor(first.palette.size()));
     const bool animated = frames.size() > 1;
 
@@ -183,6 +236,19 @@ std::vector<std::uint8_t> EncodeIndexedAnimation(std::span<const IndexedPicture>
             file.FrameData({rows.bytes.get(), rows.size}, level, sequence);
     }
     return file.Finish();
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodeIndexed(const IndexedPicture& picture, int scale, int level)
+{
+    return EncodeIndexedAnimation({&picture, 1}, 0, scale, level);
+}
+
+std::vector<std::uint8_t> EncodeIndexedAnimation(std::span<const IndexedPicture> frames, unsigned delayMilliseconds,
+                                                 int scale, int level)
+{
+    return Encode(frames, delayMilliseconds, scale, level, false);
 }
 
 }  // namespace png

@@ -41,7 +41,9 @@ inline constexpr int kDefaultLevel = 4;
 // libdeflate's slowest and smallest (png/12): about 0.78 of level 4's bytes
 // and no larger than Qt's level 9 on screens (the largest 0.91 of its),
 // encoding in about 90 times level 4's time (15 times the converter's
-// whole work on a screen). The converter's --best.
+// whole work on a screen). The converter's --best. At this level a palette
+// picture's palette is also cut to the colours it uses, which takes a
+// line drawing down to one bit a pixel.
 inline constexpr int kBestLevel = 12;
 
 // The smallest PNG bit depth (1, 2, 4 or 8) that holds indices below

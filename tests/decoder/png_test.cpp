@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -251,6 +252,80 @@ TEST(PngEncoder, AnimationsShowEachFrameInTurn)
     EXPECT_THROW(png::EncodeIndexedAnimation(std::vector{first.View(), otherPalette.View()}, 320), std::invalid_argument);
     EXPECT_THROW(png::EncodeIndexedAnimation(std::vector{first.View(), RandomIndexed(13, 8, 16, 41).View()}, 320),
                  std::invalid_argument);
+}
+
+// At the slowest level the palette holds only the colours used, in their
+// order, at the bit depth they need: across every frame of an animation.
+TEST(PngEncoder, TheBestLevelKeepsOnlyTheColoursUsed)
+{
+    struct Case {
+        std::vector<std::uint8_t> firstUses, secondUses;  // palette indices of 16
+        int bitDepth;
+    };
+    const std::vector<Case> cases = {
+        {{0, 7}, {}, 1},  // ink and paper of a line drawing
+        {{3}, {}, 1},
+        {{1, 5, 9}, {}, 2},
+        {{2, 4}, {2, 4, 11, 15}, 2},  // the second frame's colours count too
+        {{0, 1, 2, 3, 4}, {}, 4},
+        {{15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}, {}, 4},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.firstUses.size()) + " and " + std::to_string(c.secondUses.size());
+        const Indexed palette = RandomIndexed(1, 1, 16, 50);
+        const auto pictureOf = [&palette](const std::vector<std::uint8_t>& uses, std::uint32_t seed) {
+            Indexed picture = RandomIndexed(11, 6, uses.size(), seed);
+            for (std::uint8_t& index : picture.indices)
+                index = uses[index];
+            picture.palette = palette.palette;
+            return picture;
+        };
+        const Indexed first = pictureOf(c.firstUses, 51);
+        std::vector<Indexed> frames = {first};
+        if (!c.secondUses.empty())
+            frames.push_back(pictureOf(c.secondUses, 52));
+        std::vector<png::IndexedPicture> views;
+        for (const Indexed& frame : frames)
+            views.push_back(frame.View());
+        const QByteArray png = AsBytes(png::EncodeIndexedAnimation(views, 320, 2, png::kBestLevel));
+        EXPECT_EQ(PngcheckFaults(png), "") << name;
+
+        std::vector<png::Colour> used;  // in the palette's order
+        for (std::uint8_t i = 0; i < 16; ++i)
+            if (std::any_of(frames.begin(), frames.end(), [i](const Indexed& frame) {
+                    return std::find(frame.indices.begin(), frame.indices.end(), i) != frame.indices.end();
+                }))
+                used.push_back(palette.palette[i]);
+        ASSERT_EQ(used.size() > 4 ? 4 : used.size() > 2 ? 2 : 1, c.bitDepth) << name;
+        const std::vector<png_chunks::Chunk> chunks = png_chunks::Chunks(png);
+        EXPECT_EQ(png[24], c.bitDepth) << name;
+        const auto plte = std::find_if(chunks.begin(), chunks.end(), [](const auto& chunk) { return chunk.type == "PLTE"; });
+        ASSERT_NE(plte, chunks.end()) << name;
+        ASSERT_EQ(plte->data.size(), static_cast<qsizetype>(3 * used.size())) << name;
+        for (std::size_t i = 0; i < used.size(); ++i)
+            EXPECT_EQ(png_chunks::BigEndian(QByteArray(1, '\0') + plte->data.mid(static_cast<qsizetype>(3 * i), 3), 0),
+                      used[i])
+                << name << ", colour " << i;
+        for (std::size_t f = 0; f < frames.size(); ++f) {
+            QImage read;
+            ASSERT_TRUE(read.loadFromData(f == 0 ? png : png_chunks::FrameAsPng(chunks, f), "png")) << name;
+            ASSERT_EQ(read.size(), QSize(22, 12)) << name;
+            for (int y = 0; y < read.height(); ++y)
+                for (int x = 0; x < read.width(); ++x)
+                    ASSERT_EQ(read.pixel(x, y),
+                              frames[f].palette[frames[f].indices[static_cast<std::size_t>(y / 2 * 11 + x / 2)]] |
+                                  0xFF000000u)
+                        << name << ", frame " << f << ": " << x << ", " << y;
+        }
+    }
+    // Below the slowest level the palette is kept whole.
+    const Indexed twoOfSixteen = [] {
+        Indexed picture = RandomIndexed(8, 8, 2, 53);
+        picture.palette.resize(16, 0x123456);
+        return picture;
+    }();
+    EXPECT_EQ(AsBytes(png::EncodeIndexed(twoOfSixteen.View(), 1, png::kBestLevel - 1))[24], 4);
+    EXPECT_EQ(AsBytes(png::EncodeIndexed(twoOfSixteen.View(), 1, png::kBestLevel))[24], 1);
 }
 
 // The frame control and frame data chunks share one count, in the order
