@@ -12,6 +12,9 @@ void DecodeAvx512(const std::uint8_t* file, Pixel* out, Pixel top) noexcept;
 #if defined(__aarch64__)
 void DecodeNeon(const std::uint8_t* file, Pixel* out, Pixel top) noexcept;
 #endif
+#if defined(__wasm_simd128__)
+void DecodeWasmSimd(const std::uint8_t* file, Pixel* out, Pixel top) noexcept;
+#endif
 
 namespace {
 
@@ -31,6 +34,9 @@ constexpr std::array kPaths = {
 #endif
 #if defined(__aarch64__)
     DecodePath{"neon", DecodeNeon, Always},
+#endif
+#if defined(__wasm_simd128__)
+    DecodePath{"wasm-simd", DecodeWasmSimd, Always},
 #endif
 };
 
