@@ -121,9 +121,9 @@ const QCommandLineOption& ForceOption()
 const QCommandLineOption& BestOption()
 {
     static const QCommandLineOption option(
-        "best", "Write the smallest PNGs, for publishing: compressed at the highest level, typically a fifth smaller "
-                "than by default, in about 15 times the time. The pictures are the same. Default: fast, for "
-                "converting large collections.");
+        "best", "Write the smallest PNGs, for publishing: compressed at the highest level, with only the colours "
+                "used, typically a quarter smaller than by default, in some 60 times the time (milliseconds a "
+                "screen). The pictures are the same. Default: fast, for converting large collections.");
     return option;
 }
 

@@ -33,14 +33,16 @@ struct ColourPicture {
 };
 
 // libdeflate's levels run from 1 to 12. Measured on screens
-// (bench/convert_bench, png/L): levels 1 to 4 take about the same time,
-// half of what Qt's encoder takes at zlib level 3, and 4 writes the
-// fewest bytes of them (0.75 of Qt's); files no larger than Qt's at level
-// 9 take level 8 and three times Qt's level-3 time.
-inline constexpr int kDefaultLevel = 4;
-// libdeflate's slowest and smallest (png/12): about 0.78 of level 4's bytes
+// (bench/convert_bench, png/L and convert_level/L): levels 1 to 4 take
+// about the same time, under half of what Qt's encoder takes at zlib level
+// 3; level 2 is the fastest of them (8 % under level 4, level 1 no faster)
+// and writes 0.78 of Qt's bytes (level 4: 0.75, level 1: 0.82). Deflate is
+// most of the converter's work, so no level reaches 3 times the cost of
+// reading and writing the files; --best is for the smallest files.
+inline constexpr int kDefaultLevel = 2;
+// libdeflate's slowest and smallest (png/12): about 0.75 of level 2's bytes
 // and no larger than Qt's level 9 on screens (the largest 0.91 of its),
-// encoding in about 90 times level 4's time (15 times the converter's
+// encoding in about 90 times level 2's time (some 60 times the converter's
 // whole work on a screen). The converter's --best. At this level a palette
 // picture's palette is also cut to the colours it uses, which takes a
 // line drawing down to one bit a pixel.
