@@ -224,6 +224,26 @@ async function run(browser, server, origin, downloads, requests) {
     await browser.press(Keys.up);
     await drawn('b.scr');  // the page goes on
 
+    // Files dropped on the view open as chosen ones do, listed in natural
+    // order (Chromium hands a page its files in a DataTransfer, as here).
+    const droppedFiles = [['two-screens.tap', path.join(samples, 'tap', 'two-screens.tap')],
+                          ['dropped.scr', screenSample]];
+    await browser.run(`const transfer = new DataTransfer();
+        for (const [name, data] of ${JSON.stringify(droppedFiles.map(([name, file]) =>
+            [name, fs.readFileSync(file).toString('base64')]))})
+            transfer.items.add(new File([Uint8Array.from(atob(data), c => c.charCodeAt(0))], name));
+        const view = document.getElementById('view');
+        view.dispatchEvent(new DragEvent('dragover', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+        view.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));`);
+    seen = await waitFor(async () => { const s = await state(); return s.list.length === 2 && s.list[0] === s.file && s; },
+                         'the dropped files listed');
+    check(JSON.stringify(seen.list) === JSON.stringify(['dropped.scr', 'two-screens.tap']), 'dropped: ' + seen.list.join(' '));
+    check(samePixels(await drawn('dropped.scr'), screenClosedForm(fs.readFileSync(screenSample))),
+          'a dropped screen is drawn exactly');
+    await browser.press(Keys.down);
+    check(samePixels(await drawn('two-screens.tap'), readPng(fs.readFileSync(droppedFiles[0][1] + '.plain.png'))),
+          'a dropped tape\'s screen is drawn exactly');
+
     // Every sample kind, through the file input, folder by folder, the list
     // walked down in plain colours and up in the Spectrum's.
     let flashed = false;
