@@ -54,6 +54,7 @@
 #include <thread>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -453,7 +454,7 @@ void game_gdk_pixbuf_thumbnailer(benchmark::State& state)
 // workers included.
 void WholeRuns(benchmark::internal::Benchmark* benchmark)
 {
-    benchmark->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime()->MeasureProcessCPUTime();
+    benchmark->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime()->MeasureProcessCPUTime();
 }
 
 BENCHMARK(baseline)->Apply(WholeRuns);
@@ -484,6 +485,18 @@ BENCHMARK(game_gdk_pixbuf_thumbnailer)->Apply(GameThumbnailers);
 
 int main(int argc, char** argv)
 {
+    // The rows' repetitions in a random order unless told otherwise: the
+    // file system's own pace (its journal, the discards of earlier runs'
+    // files) changes from minute to minute, and each row should meet it
+    // alike. Measured in turn, the baseline alone took 330 to 525 ms.
+    std::vector<char*> arguments(argv, argv + argc);
+    std::string interleaving = "--benchmark_enable_random_interleaving=true";
+    if (std::none_of(argv, argv + argc, [](const char* argument) {
+            return std::string_view(argument).starts_with("--benchmark_enable_random_interleaving");
+        }))
+        arguments.insert(arguments.begin() + 1, interleaving.data());
+    argc = static_cast<int>(arguments.size());
+    argv = arguments.data();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
