@@ -161,8 +161,10 @@ void SortByHigh(std::vector<SortEntry>& entries, std::vector<SortEntry>& spare)
 
 bool IsScreenFileName(NativeView name, screen::Formats formats)
 {
-    if (formats != screen::Formats::Screen)
-        return screen::IsScreenEnding(screen::EndingOf(name), formats);
+    if (formats != screen::Formats::Screen) {
+        char ending[screen::kLongestEnding];
+        return screen::IsScreenEnding({ending, screen::EndingInto(name, ending)}, formats);
+    }
     constexpr std::string_view extension = ".SCR";
     if (name.size() < extension.size())
         return false;

@@ -154,21 +154,31 @@ std::size_t LongestReadSize() noexcept;
 // A name's ending after its last dot, lower case, when it is short and
 // plain ASCII ("SCR" gives "scr"); otherwise empty. For names in bytes and
 // in UTF-16 alike.
+inline constexpr std::size_t kLongestEnding = 8;
+
+// EndingOf into `buffer`, without allocating: the ending's length (0 for
+// none), for a listing's every name.
 template <typename Char>
-std::string EndingOf(std::basic_string_view<Char> name)
+std::size_t EndingInto(std::basic_string_view<Char> name, char (&buffer)[kLongestEnding]) noexcept
 {
-    constexpr std::size_t kLongest = 8;
     const std::size_t dot = name.rfind(Char('.'));
-    if (dot == name.npos || name.size() - dot - 1 > kLongest)
-        return {};
-    std::string ending;
+    if (dot == name.npos || name.size() - dot - 1 > kLongestEnding)
+        return 0;
+    std::size_t length = 0;
     for (const Char c : name.substr(dot + 1)) {
         const auto unit = static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<Char>>(c));
         if (unit == 0 || unit > 0x7F)
-            return {};
-        ending += static_cast<char>(unit >= 'A' && unit <= 'Z' ? unit + ('a' - 'A') : unit);
+            return 0;
+        buffer[length++] = static_cast<char>(unit >= 'A' && unit <= 'Z' ? unit + ('a' - 'A') : unit);
     }
-    return ending;
+    return length;
+}
+
+template <typename Char>
+std::string EndingOf(std::basic_string_view<Char> name)
+{
+    char buffer[kLongestEnding];
+    return std::string(buffer, EndingInto(name, buffer));
 }
 
 // The game file kind (Kind::container set) of this ending, or null.

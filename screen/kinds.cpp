@@ -157,8 +157,16 @@ bool IsScreenEnding(std::string_view ending, Formats formats) noexcept
 {
     if (ScreenChoiceEnding(ending))
         return true;
-    return formats == Formats::All &&
-           std::any_of(kKinds.begin(), kKinds.end(), [ending](const Kind& kind) { return kind.ending == ending; });
+    if (formats != Formats::All)
+        return false;
+    // Asked of each name of a listing: the table's endings sorted once.
+    static const std::array endings = [] {
+        std::array<std::string_view, kKinds.size()> sorted{};
+        std::transform(kKinds.begin(), kKinds.end(), sorted.begin(), [](const Kind& kind) { return kind.ending; });
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
+    }();
+    return std::binary_search(endings.begin(), endings.end(), ending);
 }
 
 const Kind* GameKind(std::string_view ending) noexcept
