@@ -1,6 +1,7 @@
 // The part of the file layer that needs no Qt: names as the file system
-// holds them and, on POSIX systems, reading and writing a file's bytes, for
-// programs that load no Qt at all (the thumbnailer, the gdk-pixbuf loader).
+// holds them, the settings file's text and, on POSIX systems, reading and
+// writing a file's bytes, for programs that load no Qt at all (the
+// thumbnailer, the gdk-pixbuf loader, Explorer's thumbnail handler).
 // files.h adds the rest, for Qt programs, over the same system calls.
 #pragma once
 
@@ -77,12 +78,12 @@ void WriteInPlace(NativeView path, std::span<const std::byte> bytes);
 // Empties the regular file `path`, if there is one; anything else is left
 // alone. Returns whether `path` is now missing or empty.
 bool EmptyIfPresent(NativeView path) noexcept;
+#endif
 
 // The text of the settings file the window writes through QSettings
-// ($XDG_CONFIG_HOME/Orvane/orvane.ini, or ~/.config/Orvane/orvane.ini),
-// for programs that read the saved choice without Qt; empty when there is
-// none or it cannot be read.
+// ($XDG_CONFIG_HOME/Orvane/orvane.ini, or ~/.config/Orvane/orvane.ini;
+// %APPDATA%\Orvane\orvane.ini on Windows), for programs that read the
+// saved choice without Qt; empty when there is none or it cannot be read.
 std::string ReadUserSettings();
-#endif
 
 }  // namespace files

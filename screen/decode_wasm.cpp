@@ -3,6 +3,7 @@
 // table and pick each pixel's ink or paper; a cell's colours stay in
 // registers while its eight lines are written.
 #include "decode_paths.h"
+#include "pixel_masks.h"
 
 #if defined(__wasm_simd128__)
 
@@ -13,23 +14,6 @@
 namespace screen::detail {
 
 namespace {
-
-// For each byte value, eight 32-bit lanes: all ones where the bit of that
-// pixel is set (bit 7 is the leftmost pixel).
-struct alignas(16) PixelMasks {
-    std::array<std::array<std::uint32_t, 8>, 256> lanes;
-};
-
-constexpr PixelMasks MakePixelMasks()
-{
-    PixelMasks masks{};
-    for (unsigned value = 0; value < 256; ++value)
-        for (unsigned i = 0; i < 8; ++i)
-            masks.lanes[value][i] = (value & (0x80u >> i)) ? 0xFFFFFFFFu : 0u;
-    return masks;
-}
-
-constexpr PixelMasks kPixelMasks = MakePixelMasks();
 
 v128_t Colours4(unsigned index, Pixel top) noexcept { return wasm_i32x4_splat(static_cast<int>(kPalette[index] | top)); }
 

@@ -3,6 +3,7 @@
 // into the sign bit; SSE2 takes a pixel byte's eight lane masks from a
 // 256-entry table, and each pixel = paper ^ ((ink ^ paper) & mask).
 #include "decode_paths.h"
+#include "pixel_masks.h"
 
 #if defined(__x86_64__)
 
@@ -13,23 +14,6 @@
 namespace screen::detail {
 
 namespace {
-
-// For each byte value, eight 32-bit lanes: all ones where the bit of that
-// pixel is set (bit 7 is the leftmost pixel).
-struct alignas(32) PixelMasks {
-    std::array<std::array<std::uint32_t, 8>, 256> lanes;
-};
-
-constexpr PixelMasks MakePixelMasks()
-{
-    PixelMasks masks{};
-    for (unsigned value = 0; value < 256; ++value)
-        for (unsigned i = 0; i < 8; ++i)
-            masks.lanes[value][i] = (value & (0x80u >> i)) ? 0xFFFFFFFFu : 0u;
-    return masks;
-}
-
-constexpr PixelMasks kPixelMasks = MakePixelMasks();
 
 // Colour `index` in every lane.
 __attribute__((target("avx2"))) __m256 Colours8(unsigned index, Pixel top) noexcept

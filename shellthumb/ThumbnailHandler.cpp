@@ -1,6 +1,6 @@
 #include "ThumbnailHandler.h"
 
-#include "SavedChoicesFile.h"
+#include "SavedChoicesPlain.h"
 #include "ServerLifetime.h"
 #include "StreamHead.h"
 #include "Thumbnail.h"
@@ -14,11 +14,9 @@ namespace shellthumb {
 
 namespace {
 
-// The endings the table reads; the installer registers them all but zips.
-bool IsTableEnding(const std::string& ending)
-{
-    return !ending.empty() && (screen::IsScreenEnding(ending, screen::Formats::All) || screen::GameKind(ending) != nullptr);
-}
+// The endings the table reads, game files' among them; the installer
+// registers them all but zips.
+bool IsTableEnding(const std::string& ending) { return screen::IsScreenEnding(ending, screen::Formats::All); }
 
 }  // namespace
 
@@ -69,7 +67,7 @@ HRESULT STDMETHODCALLTYPE ThumbnailHandler::Initialize(IStream* stream, DWORD /*
         // declined at once, as the other thumbnailers decline it.
         if (screen::BeginsLikeOtherFormat(head))
             return E_FAIL;
-        choices_ = SavedChoicesFromFile();
+        choices_ = screen::SavedChoicesWithoutQt();
         ending_ = std::move(ending);
         head_ = std::move(head);
         initialized_ = true;

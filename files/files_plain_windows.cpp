@@ -1,13 +1,11 @@
-#include "SavedChoicesFile.h"
-
-#include "choices_ini.h"
+// The file layer's part without Qt on Windows: the settings file, for the
+// Explorer thumbnail handler, which loads no Qt.
+#include "files_plain.h"
 
 #include <windows.h>
 #include <shlobj.h>
 
-#include <string>
-
-namespace shellthumb {
+namespace files {
 
 namespace {
 
@@ -15,6 +13,7 @@ namespace {
 // this far, so that a strange one cannot hold Explorer.
 constexpr DWORD kLongestSettings = 64 * 1024;
 
+// Where QSettings keeps a user's INI file on Windows.
 std::wstring SettingsPath()
 {
     PWSTR folder = nullptr;
@@ -25,7 +24,9 @@ std::wstring SettingsPath()
     return path;
 }
 
-std::string SettingsText()
+}  // namespace
+
+std::string ReadUserSettings()
 {
     const std::wstring path = SettingsPath();
     if (path.empty())
@@ -43,8 +44,4 @@ std::string SettingsText()
     return text;
 }
 
-}  // namespace
-
-screen::Choices SavedChoicesFromFile() { return screen::ChoicesFromIni(SettingsText()); }
-
-}  // namespace shellthumb
+}  // namespace files
